@@ -20,6 +20,10 @@ build-native:
 run: build
 	$(BUILD_DIR)/bin/quorvale-pluginhost || true
 
+# The web edition on the development server (127.0.0.1:8080) beside a local backend.
+web: setup
+	scripts/with-backend npm run -w web dev
+
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 	@if [ -f package-lock.json ]; then npm test --workspaces --if-present; fi

@@ -1,0 +1,27 @@
+import { toast } from 'sonner';
+
+export type NoticeKind = 'success' | 'info' | 'warning' | 'error';
+
+export interface NoticeAction {
+  label: string;
+  onClick: () => void;
+}
+
+export interface Notice {
+  kind: NoticeKind;
+  title: string;
+  /** The optional second line. */
+  description?: string;
+  action?: NoticeAction;
+  durationMs?: number;
+}
+
+/** Every user-visible outcome goes through here, so texts and kinds stay uniform. */
+export function showNotice(notice: Notice): string | number {
+  const options = {
+    description: notice.description,
+    action: notice.action,
+    duration: notice.durationMs,
+  };
+  return toast[notice.kind](notice.title, options);
+}
