@@ -2,7 +2,7 @@ import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
 import { playwright } from '@vitest/browser-playwright';
 import { defineConfig } from 'vitest/config';
-import { chromiumLaunchArgs, chromiumPath } from './tests/chromium';
+import { chromiumLaunchArgs, chromiumPath } from './tests/chromium.ts';
 
 // Absolute asset paths: the desktop shell serves dist/ at app://localhost/ and falls back
 // to index.html for every route, so relative paths would break on nested routes.

@@ -37,6 +37,7 @@ export function isMissingSaveCommand(reason: string): boolean {
 }
 
 function revealLabel(): string {
+  if (typeof navigator === 'undefined') return 'Show in folder';
   const platform =
     (navigator as { userAgentData?: { platform?: string } }).userAgentData?.platform ||
     navigator.platform ||
