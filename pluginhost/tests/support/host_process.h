@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quorvale::testing {
+
+struct HostRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the built quorvale-pluginhost with the arguments and standard input given.
+HostRun runHost(const std::vector<std::string>& args, const std::string& input = "");
+
+// Full path of a fixture plug-in built for the tests, for example "gain.clap".
+std::string fixturePath(const std::string& name);
+
+// A fresh empty folder for one test.
+std::string makeTempDir();
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+
+} // namespace quorvale::testing
