@@ -1,0 +1,40 @@
+#pragma once
+
+#include "downloads.h"
+#include "outcome.h"
+#include "plugin_commands.h"
+#include "request.h"
+
+#include <chrono>
+#include <span>
+#include <string_view>
+
+namespace quorvale::commands {
+
+// What the commands reach outside themselves; the shell passes the real desktop, tests their own.
+struct Environment {
+    HostLocator locate_plugin_host;
+    DownloadsFolder downloads_folder;
+    FileManager file_manager;
+    std::chrono::seconds scan_limit{180};
+    std::chrono::seconds render_limit{600};
+};
+
+// Quick commands run on the window's thread; those that wait for the plugin host run on a
+// worker thread so that the window stays responsive and several can run at once.
+enum class Execution { main_thread, worker_thread };
+
+struct Command {
+    std::string_view name;
+    Execution execution;
+    Outcome<Reply> (*run)(const Request& request, const Environment& environment);
+};
+
+// The four native commands; the name must match exactly.
+std::span<const Command> native_commands();
+const Command* find_command(std::string_view name);
+
+// The environment of the running shell: the real plugin host, Downloads folder and file manager.
+Environment desktop_environment();
+
+} // namespace quorvale::commands
