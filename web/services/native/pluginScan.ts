@@ -9,9 +9,16 @@ export type ScanOutcome =
   | { ok: true; reply: ScanReply; pluginCount: number; failedCount: number }
   | { ok: false; error: string };
 
-/** The shell answers with the scan record as text; parsing it here keeps one reader for both forms. */
+function isPlainObject(value: unknown): boolean {
+  if (typeof value !== 'object' || value === null) return false;
+  const prototype = Object.getPrototypeOf(value);
+  return prototype === Object.prototype || prototype === null;
+}
+
+/** The shell answers with the scan record as text; a bridge that already parsed it is accepted too. */
 function parseReply(reply: unknown): ScanReply | undefined {
-  if (typeof reply !== 'string') return normalizeScanReply(reply);
+  if (isPlainObject(reply)) return normalizeScanReply(reply);
+  if (typeof reply !== 'string') return undefined;
   try {
     return normalizeScanReply(JSON.parse(reply));
   } catch {
