@@ -1,0 +1,118 @@
+import { serve, type ServerType } from '@hono/node-server';
+import { Hono } from 'hono';
+import { bodyLimit } from 'hono/body-limit';
+import type { AddressInfo } from 'node:net';
+import { join } from 'node:path';
+import { authRoutes } from './auth/routes.js';
+import { Mailbox } from './auth/mailbox.js';
+import { Sessions } from './auth/sessions.js';
+import { Tokens, loadSecret } from './auth/tokens.js';
+import { BODY_LIMITS, resolveOptions, type BackendOptions } from './config.js';
+import type { AppContext, Env } from './context.js';
+import { Catalog } from './db/catalog.js';
+import { Database } from './db/database.js';
+import { functionRoutes, loadFunctions } from './functions-host/host.js';
+import { cors } from './http/cors.js';
+import { ApiError } from './http/errors.js';
+import { mailboxRoutes } from './http/mailbox-routes.js';
+import { Realtime } from './realtime/realtime.js';
+import { restRoutes } from './rest/routes.js';
+import { storageRoutes } from './storage/routes.js';
+
+export interface RunningBackend {
+  /** Address of the service, for example "http://127.0.0.1:54321". */
+  url: string;
+  port: number;
+  /** The public client key ("anon"): safe to ship in the interface. */
+  anonKey: string;
+  /** The service key: full access, for tests and trusted tools only. */
+  serviceKey: string;
+  dataDir: string;
+  stop(): Promise<void>;
+}
+
+const limit = (maxSize: number) =>
+  bodyLimit({
+    maxSize,
+    onError: (c) => c.json({ code: 'PGRST413', message: `Request body is larger than ${maxSize} bytes`, details: null, hint: null }, 413),
+  });
+
+/** Opens the data folder, applies migrations and starts answering on the configured port. */
+export async function startServer(given: Partial<BackendOptions> = {}): Promise<RunningBackend> {
+  const options = resolveOptions(given);
+  const db = await Database.open(join(options.dataDir, 'db'));
+  try {
+    const tokens = await Tokens.create(await loadSecret(options.dataDir));
+    const catalog = await db.asService((tx) => Catalog.load(tx));
+    let url = '';
+    const ctx: AppContext = {
+      options,
+      db,
+      catalog,
+      tokens,
+      sessions: new Sessions(db),
+      mailbox: new Mailbox(join(options.dataDir, 'mailbox')),
+      storageDir: join(options.dataDir, 'storage'),
+      publicUrl: () => options.publicUrl ?? url,
+    };
+
+    const app = new Hono<Env>();
+    app.use('*', cors(options));
+    if (options.logRequests) {
+      app.use('*', async (c, next) => {
+        const started = performance.now();
+        await next();
+        process.stderr.write(`${c.req.method} ${new URL(c.req.url).pathname} ${c.res.status} ${(performance.now() - started).toFixed(1)}ms\n`);
+      });
+    }
+    app.onError((error, c) => {
+      if (error instanceof ApiError) return c.json(error.body(), error.status as 400);
+      process.stderr.write(`internal error: ${error instanceof Error ? (error.stack ?? error.message) : String(error)}\n`);
+      return c.json({ code: 'XX000', message: 'Internal error', details: null, hint: null }, 500);
+    });
+    app.notFound((c) => c.json({ code: 'PGRST404', message: `No route for ${c.req.method} ${new URL(c.req.url).pathname}`, details: null, hint: null }, 404));
+
+    app.get('/health', (c) => c.json({ status: 'ok', service: 'quorvale-backend' }));
+    app.use('/auth/v1/*', limit(BODY_LIMITS.auth));
+    app.route('/auth/v1', authRoutes(ctx));
+    app.use('/rest/v1/*', limit(BODY_LIMITS.rest));
+    app.route('/rest/v1', restRoutes(ctx));
+    app.use('/storage/v1/*', limit(BODY_LIMITS.storage));
+    app.route('/storage/v1', storageRoutes(ctx));
+    app.route('/functions/v1', functionRoutes(ctx, await loadFunctions()));
+    app.use('/mailbox/v1/*', limit(BODY_LIMITS.auth));
+    app.route('/mailbox/v1', mailboxRoutes(ctx));
+
+    const realtime = new Realtime(ctx);
+    app.route('/realtime/v1', realtime.httpRoutes());
+
+    const server: ServerType = await new Promise((resolve, reject) => {
+      const s = serve({ fetch: app.fetch, port: options.port, hostname: options.host }, () => resolve(s));
+      s.once('error', reject);
+    });
+    realtime.attach(server);
+    const port = (server.address() as AddressInfo).port;
+    url = `http://${options.host}:${port}`;
+
+    let stopping: Promise<void> | undefined;
+    return {
+      url,
+      port,
+      anonKey: tokens.anonKey,
+      serviceKey: tokens.serviceKey,
+      dataDir: options.dataDir,
+      stop: () =>
+        (stopping ??= (async () => {
+          realtime.close();
+          await new Promise<void>((resolve) => {
+            server.close(() => resolve());
+            (server as unknown as { closeAllConnections?: () => void }).closeAllConnections?.();
+          });
+          await db.close();
+        })()),
+    };
+  } catch (error) {
+    await db.close();
+    throw error;
+  }
+}
