@@ -37,3 +37,4 @@ fmt:
 lint: build
 	git ls-files '*.cpp' '*.h' | xargs -r clang-format --dry-run --Werror
 	git ls-files 'pluginhost/*.cpp' 'src-shell/*.cpp' | xargs -r clang-tidy -p $(BUILD_DIR) --quiet
+	npm run lint --workspaces --if-present

@@ -2,6 +2,7 @@ import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
 import { playwright } from '@vitest/browser-playwright';
 import { defineConfig } from 'vitest/config';
+import { captureDownloads, nextDownload } from './tests/browser/commands.ts';
 import { chromiumLaunchArgs, chromiumPath } from './tests/chromium.ts';
 
 // Absolute asset paths: the desktop shell serves dist/ at app://localhost/ and falls back
@@ -11,6 +12,19 @@ export default defineConfig({
   plugins: [react(), tailwindcss()],
   server: { host: '127.0.0.1', port: 8080, strictPort: true },
   preview: { host: '127.0.0.1' },
+  // Pre-bundled up front: a re-optimisation in the middle of a browser run would load a second
+  // copy of React into the page.
+  optimizeDeps: {
+    include: [
+      'react',
+      'react/jsx-runtime',
+      'react/jsx-dev-runtime',
+      'react-dom',
+      'react-dom/client',
+      'react-router',
+      'sonner',
+    ],
+  },
   build: { outDir: 'dist', emptyOutDir: true },
   test: {
     projects: [
@@ -35,6 +49,7 @@ export default defineConfig({
               launchOptions: { executablePath: chromiumPath, args: chromiumLaunchArgs },
             }),
             instances: [{ browser: 'chromium' }],
+            commands: { captureDownloads, nextDownload },
           },
         },
       },

@@ -20,7 +20,9 @@ export class InvokeTimeoutError extends Error {
     readonly timeoutMs: number,
   ) {
     const seconds = Math.round(timeoutMs / 1000);
-    super(`${functionName} did not answer within ${seconds} seconds. It may still be running — check before trying again.`);
+    super(
+      `${functionName} did not answer within ${seconds} seconds. It may still be running — check before trying again.`,
+    );
     this.name = 'InvokeTimeoutError';
   }
 }

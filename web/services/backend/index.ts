@@ -1,4 +1,11 @@
-export { adoptSession, backendClient, configureBackend, currentSession, onSessionChange, BackendNotConfiguredError } from './client';
+export {
+  adoptSession,
+  backendClient,
+  configureBackend,
+  currentSession,
+  onSessionChange,
+  BackendNotConfiguredError,
+} from './client';
 export { backendConfig, LOCAL_BACKEND_URL, type BackendConfig } from './config';
 export { InvokeError, InvokeTimeoutError, NetworkUnavailableError, isAbortError } from './errors';
 export {

@@ -1,6 +1,12 @@
 import { showNotice } from '../../ui/notices';
 import { backendClient } from './client';
-import { InvokeError, InvokeTimeoutError, isAbortError, isNetworkFailureMessage, NetworkUnavailableError } from './errors';
+import {
+  InvokeError,
+  InvokeTimeoutError,
+  isAbortError,
+  isNetworkFailureMessage,
+  NetworkUnavailableError,
+} from './errors';
 
 export const DEFAULT_INVOKE_TIMEOUT_MS = 120_000;
 export const GENERATION_TIMEOUT_MS = 300_000;
@@ -110,7 +116,9 @@ function isBackgrounded(): boolean {
 }
 
 function abortError(signal: AbortSignal): Error {
-  return isAbortError(signal.reason) ? (signal.reason as Error) : new DOMException('The call was cancelled.', 'AbortError');
+  return isAbortError(signal.reason)
+    ? (signal.reason as Error)
+    : new DOMException('The call was cancelled.', 'AbortError');
 }
 
 /**
@@ -138,7 +146,11 @@ export async function invokeServerFunction<T = unknown>(
   let error: Error;
   try {
     const client = backendClient();
-    const reply = await client.functions.invoke(functionName, { body: body as never, headers, signal: controller.signal });
+    const reply = await client.functions.invoke(functionName, {
+      body: body as never,
+      headers,
+      signal: controller.signal,
+    });
     if (!reply.error) return { data: reply.data as T, error: null };
     const response = reply.response ?? (reply.error as { context?: unknown }).context;
     if (!timedOut && signal?.aborted) return { data: null, error: abortError(signal) };

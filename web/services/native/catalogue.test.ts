@@ -168,7 +168,11 @@ describe('stored catalogue', () => {
       addSearchPath(upsertPlugin(emptyCatalogue(), webPlugin), '/opt'),
       scan({
         bundles: [
-          { path: '/a.clap', ok: true, plugins: [{ format: 'clap', path: '/a.clap', pluginId: 'a', params: [{ id: '0' }] }] },
+          {
+            path: '/a.clap',
+            ok: true,
+            plugins: [{ format: 'clap', path: '/a.clap', pluginId: 'a', params: [{ id: '0' }] }],
+          },
           { path: '__proto__', crashed: true, error: 'crashed' },
         ],
       }),

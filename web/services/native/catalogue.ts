@@ -114,8 +114,7 @@ export function removePlugin(catalogue: PluginCatalogue, uid: string): PluginCat
 
 /** "Try again": the bundle is probed on the next scan as if it had never failed. */
 export function retryBundle(catalogue: PluginCatalogue, path: string): PluginCatalogue {
-  const failures = { ...catalogue.failures };
-  delete failures[path];
+  const failures = Object.fromEntries(Object.entries(catalogue.failures).filter(([failed]) => failed !== path));
   return { ...catalogue, quarantined: catalogue.quarantined.filter((existing) => existing !== path), failures };
 }
 

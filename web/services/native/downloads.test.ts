@@ -76,7 +76,7 @@ describe('saving in the desktop shell', () => {
     expect(shell.calls[0]?.options?.headers?.['x-filename']).toBe('%C3%9Cn%C3%AFcode%20mix%20100%25.wav');
   });
 
-  it("the reveal action calls reveal_download and swallows its failure", async () => {
+  it('the reveal action calls reveal_download and swallows its failure', async () => {
     const shell = installFakeShell({
       save_download: () => '/d/song.wav',
       reveal_download: () => {

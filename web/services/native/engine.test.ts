@@ -1,5 +1,12 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { buildTrackMaps, createEngineClient, engineGain, ENGINE_UNAVAILABLE_TEXT, readMidiSources, readSnapshot } from './engine';
+import {
+  buildTrackMaps,
+  createEngineClient,
+  engineGain,
+  ENGINE_UNAVAILABLE_TEXT,
+  readMidiSources,
+  readSnapshot,
+} from './engine';
 
 interface FakeEngine {
   available: unknown;
@@ -68,9 +75,23 @@ describe('buildTrackMaps', () => {
   // Regression: a reply that skipped or garbled a track used to shift every later track by one,
   // so a fader moved a different track in the engine.
   it.each([
-    ['a skipped track', [{ id: 10, index: 0 }, { id: 12, index: 1 }]],
+    [
+      'a skipped track',
+      [
+        { id: 10, index: 0 },
+        { id: 12, index: 1 },
+      ],
+    ],
     ['a malformed entry', [{ id: 10, index: 0 }, { index: 'one' }, { id: 12, index: 2 }]],
-    ['an extra track', [{ id: 1, index: 0 }, { id: 2, index: 1 }, { id: 3, index: 2 }, { id: 4, index: 3 }]],
+    [
+      'an extra track',
+      [
+        { id: 1, index: 0 },
+        { id: 2, index: 1 },
+        { id: 3, index: 2 },
+        { id: 4, index: 3 },
+      ],
+    ],
     ['a non-list', { 0: { id: 1, index: 0 } }],
   ])('maps nothing by position with %s', (_, reply) => {
     expect(buildTrackMaps(project, reply).index.size).toBe(0);
@@ -146,7 +167,15 @@ describe('engine client', () => {
   });
 
   it('loads the project and sends controls only to mapped tracks, by engine index', async () => {
-    const fake = installEngine({ loadProjectJSON: { tracks: [{ id: 'e1', index: 4 }, { id: 'e2', index: 7 }], warnings: ['w', 3] } });
+    const fake = installEngine({
+      loadProjectJSON: {
+        tracks: [
+          { id: 'e1', index: 4 },
+          { id: 'e2', index: 7 },
+        ],
+        warnings: ['w', 3],
+      },
+    });
     const client = createEngineClient();
     const reply = await client.loadProject({ bpm: 90, tracks });
     expect(reply?.warnings).toEqual(['w']);
@@ -170,7 +199,14 @@ describe('engine client', () => {
   });
 
   it('replaces the maps on every load', async () => {
-    const fake = installEngine({ loadProjectJSON: { tracks: [{ id: 'e1', index: 4 }, { id: 'e2', index: 7 }] } });
+    const fake = installEngine({
+      loadProjectJSON: {
+        tracks: [
+          { id: 'e1', index: 4 },
+          { id: 'e2', index: 7 },
+        ],
+      },
+    });
     const client = createEngineClient();
     await client.loadProject({ bpm: 120, tracks });
     await client.loadProject({ bpm: 120, tracks: [{ id: 'track-z' }] }); // count mismatch: maps nothing
@@ -179,7 +215,15 @@ describe('engine client', () => {
   });
 
   it('seeks before playing from a position, and routes inputs by engine id', async () => {
-    const fake = installEngine({ loadProjectJSON: { tracks: [{ id: 'e1', index: 0 }, { id: 'e2', index: 1 }] }, inputOpen: { channels: 2 } });
+    const fake = installEngine({
+      loadProjectJSON: {
+        tracks: [
+          { id: 'e1', index: 0 },
+          { id: 'e2', index: 1 },
+        ],
+      },
+      inputOpen: { channels: 2 },
+    });
     const client = createEngineClient();
     await client.loadProject({ bpm: 120, tracks });
     await client.play(2.5);
@@ -198,10 +242,24 @@ describe('engine client', () => {
   });
 
   it('subscribes once and reads meters from its own snapshot copy', async () => {
-    const fake = installEngine({ loadProjectJSON: { tracks: [{ id: 'e1', index: 1 }, { id: 'e2', index: 0 }] } });
+    const fake = installEngine({
+      loadProjectJSON: {
+        tracks: [
+          { id: 'e1', index: 1 },
+          { id: 'e2', index: 0 },
+        ],
+      },
+    });
     const client = createEngineClient();
     await client.loadProject({ bpm: 120, tracks });
-    fake.publish({ isPlaying: true, playheadSeconds: 1.5, meters: [[0.9, 0.8], [0.3, 0.2]] });
+    fake.publish({
+      isPlaying: true,
+      playheadSeconds: 1.5,
+      meters: [
+        [0.9, 0.8],
+        [0.3, 0.2],
+      ],
+    });
     client.snapshot();
     expect(fake.subscriptions).toBe(1);
     expect(client.snapshot()).toMatchObject({ isPlaying: true, playheadSeconds: 1.5 });

@@ -170,7 +170,13 @@ export function readMidiSources(value: unknown): MidiSources {
   return result;
 }
 
-const NOT_RUNNING: MidiSources = { running: false, thru: true, selectedSourceId: '', selectedSourceMissing: false, sources: [] };
+const NOT_RUNNING: MidiSources = {
+  running: false,
+  thru: true,
+  selectedSourceId: '',
+  selectedSourceMissing: false,
+  sources: [],
+};
 
 function engine(): NativeEngine | undefined {
   const candidate = (globalThis as { quorvaleNative?: NativeEngine }).quorvaleNative;
@@ -206,7 +212,7 @@ export function createEngineClient() {
   let subscribed = false;
 
   /** The engine, after making sure its snapshots are being copied. */
-  function use(): NativeEngine | undefined {
+  function connected(): NativeEngine | undefined {
     const native = engine();
     if (native && !subscribed && typeof native.subscribe === 'function') {
       subscribed = true;
@@ -218,46 +224,48 @@ export function createEngineClient() {
   }
 
   function required(): NativeEngine {
-    const native = use();
+    const native = connected();
     if (!native) throw new Error(ENGINE_UNAVAILABLE_TEXT);
     return native;
   }
 
   /** Track controls are fire-and-forget: a slow engine must not hold up a fader drag. */
   function sendTrackControl(name: string, trackId: string, value: number | boolean): void {
-    const native = use();
+    const native = connected();
     const index = maps.index.get(trackId);
     if (!native || index === undefined) return;
     native.call(name, { trackId: String(index), value }).catch(() => undefined);
   }
 
   async function send(name: string, args?: Record<string, unknown>): Promise<void> {
-    const native = use();
+    const native = connected();
     if (native) await native.call(name, args);
   }
 
   return {
     isAvailable: () => engine() !== undefined,
     snapshot: () => {
-      use();
+      connected();
       return snapshot;
     },
     meter(trackId: string): StereoLevel {
-      use();
+      connected();
       const index = maps.index.get(trackId);
       return (index !== undefined && snapshot.meters[index]) || [0, 0];
     },
     engineTrackIndex: (trackId: string) => maps.index.get(trackId),
 
     async loadProject(project: EngineProject, baseDir?: string): Promise<LoadReply | undefined> {
-      const native = use();
+      const native = connected();
       if (!native) return undefined;
       const json = JSON.stringify({
         schema: 'quorvale-project',
         version: 1,
         project: { bpm: project.bpm, masterVolume: project.masterVolume ?? 1, tracks: project.tracks },
       });
-      const reply = asObject(await native.call('loadProjectJSON', baseDir === undefined ? { json } : { json, baseDir }));
+      const reply = asObject(
+        await native.call('loadProjectJSON', baseDir === undefined ? { json } : { json, baseDir }),
+      );
       const tracks = Array.isArray(reply.tracks) ? reply.tracks : [];
       maps = buildTrackMaps(
         project.tracks.map((track) => track.id),
@@ -291,12 +299,18 @@ export function createEngineClient() {
       );
       return num(reply.channels);
     },
-    inputClose: () => required().call('inputClose').then(() => undefined),
+    inputClose: () =>
+      required()
+        .call('inputClose')
+        .then(() => undefined),
     async inputSetRoute(channel: number, trackId: string | undefined): Promise<void> {
       const engineId = trackId === undefined ? undefined : maps.id.get(trackId);
       await required().call('inputSetRoute', engineId === undefined ? { channel } : { channel, trackId: engineId });
     },
-    inputSetMonitor: (enabled: boolean) => required().call('inputSetMonitor', { enabled }).then(() => undefined),
+    inputSetMonitor: (enabled: boolean) =>
+      required()
+        .call('inputSetMonitor', { enabled })
+        .then(() => undefined),
 
     async recordStart(fromSeconds: number, untilSeconds?: number): Promise<void> {
       const args: Fields = { fromSeconds: Math.max(0, fromSeconds) };
@@ -330,7 +344,7 @@ export function createEngineClient() {
     setHardwareLatency: (ms: number) => send('setHardwareLatency', { ms: Math.max(0, num(ms)) }),
 
     async midiSources(): Promise<MidiSources> {
-      const native = use();
+      const native = connected();
       if (!native) return { ...NOT_RUNNING };
       try {
         return readMidiSources(await native.call('midiSources'));
@@ -348,8 +362,13 @@ export function createEngineClient() {
       return send('midiSetTarget', { trackId: index === undefined ? null : String(index) }).catch(() => undefined);
     },
     midiPanic: () => send('midiPanic').catch(() => undefined),
+    /** The answer arrives later as the page event "quorvale:oauth". */
+    startOAuth: (provider: 'google' | 'apple' | 'microsoft') =>
+      required()
+        .call('startOAuth', { provider })
+        .then(() => undefined),
     onMidi(listener: (message: { bytes: number[]; deviceId: unknown }) => void): () => void {
-      const native = use();
+      const native = connected();
       return native?.onMidi ? native.onMidi(listener) : () => undefined;
     },
   };

@@ -205,7 +205,13 @@ describe('parameter', () => {
       maxText: 4,
       stepLabels: ['Room', 9, 'Hall'],
     });
-    expect(param).toMatchObject({ name: 'Mode', module: 'Main', stepped: true, valueText: 'Hall', stepLabels: ['Room', 'Hall'] });
+    expect(param).toMatchObject({
+      name: 'Mode',
+      module: 'Main',
+      stepped: true,
+      valueText: 'Hall',
+      stepLabels: ['Room', 'Hall'],
+    });
     expect(param).not.toHaveProperty('minText');
     expect(param).not.toHaveProperty('maxText');
     expect(normalizeParam({ id: '3', stepLabels: [] })).not.toHaveProperty('stepLabels');

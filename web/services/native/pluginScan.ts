@@ -6,8 +6,7 @@ export const NEEDS_DESKTOP_TEXT = 'Native plugins need the Quorvale desktop app.
 export const UNEXPECTED_SCAN_TEXT = 'The plugin scan returned an unexpected result.';
 
 export type ScanOutcome =
-  | { ok: true; reply: ScanReply; pluginCount: number; failedCount: number }
-  | { ok: false; error: string };
+  { ok: true; reply: ScanReply; pluginCount: number; failedCount: number } | { ok: false; error: string };
 
 function isPlainObject(value: unknown): boolean {
   if (typeof value !== 'object' || value === null) return false;

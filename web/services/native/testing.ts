@@ -11,7 +11,9 @@ export interface ShellCall {
  * injects its own. Each handler answers one command; a command without one is rejected with the
  * words the shell uses for an unknown command.
  */
-export function installFakeShell(handlers: Record<string, (payload: unknown, options?: ShellInvokeOptions) => unknown>) {
+export function installFakeShell(
+  handlers: Record<string, (payload: unknown, options?: ShellInvokeOptions) => unknown>,
+) {
   const calls: ShellCall[] = [];
   const bridge: ShellBridge = {
     async invoke(command, payload, options) {

@@ -41,8 +41,7 @@ export function NativePluginManager() {
             Installed plugins
           </h2>
           <p className="text-sm text-neutral-400">
-            CLAP plugins already on this computer. They are applied when you export or bounce, not during live
-            playback.
+            CLAP plugins already on this computer. They are applied when you export or bounce, not during live playback.
           </p>
         </div>
         {desktop && (
@@ -54,8 +53,8 @@ export function NativePluginManager() {
 
       {!desktop ? (
         <p className="rounded border border-neutral-800 p-3 text-sm text-neutral-300">
-          Plugins installed on your computer need the Quorvale desktop app — a browser tab cannot load native code.
-          Web Audio Modules, below, work here and on the desktop.
+          Plugins installed on your computer need the Quorvale desktop app — a browser tab cannot load native code. Web
+          Audio Modules, below, work here and on the desktop.
         </p>
       ) : plugins.length === 0 ? (
         <p className="text-sm text-neutral-400">
@@ -86,14 +85,15 @@ export function NativePluginManager() {
           </h3>
           <ul className="flex flex-col gap-1">
             {failures.map((failure) => (
-              <li key={failure.path} className="flex items-center justify-between gap-3 rounded bg-neutral-900 px-3 py-2">
+              <li
+                key={failure.path}
+                className="flex items-center justify-between gap-3 rounded bg-neutral-900 px-3 py-2"
+              >
                 <span className="min-w-0 text-sm">
                   <span className="block truncate font-mono text-xs">{failure.path}</span>
                   <span className="block text-red-300">{failure.error}</span>
                 </span>
-                {failure.quarantined && (
-                  <Button onClick={() => catalogue.retryBundle(failure.path)}>Try again</Button>
-                )}
+                {failure.quarantined && <Button onClick={() => catalogue.retryBundle(failure.path)}>Try again</Button>}
               </li>
             ))}
           </ul>
