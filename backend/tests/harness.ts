@@ -1,0 +1,78 @@
+import { createClient, type SupabaseClient } from '@supabase/supabase-js';
+import { createHash, randomUUID } from 'node:crypto';
+import { cp, mkdir, mkdtemp, readFile, readdir, rename, rm, stat } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { WebSocket } from 'ws';
+import { startBackend, type BackendOptions, type RunningBackend } from '../src/index.js';
+import { schemaDir } from '../src/paths.js';
+
+/**
+ * A fresh database takes seconds to create, so one migrated template folder is made per schema
+ * version and copied for every suite.
+ */
+async function templateFolder(): Promise<string> {
+  const hash = createHash('sha256');
+  for (const group of ['platform', 'app']) {
+    for (const file of (await readdir(join(schemaDir, group))).sort()) {
+      hash.update(file).update(await readFile(join(schemaDir, group, file)));
+    }
+  }
+  const folder = join(tmpdir(), `quorvale-backend-template-${hash.digest('hex').slice(0, 16)}`);
+  if (await stat(join(folder, 'db')).then(() => true, () => false)) return folder;
+  const building = await mkdtemp(join(tmpdir(), 'quorvale-backend-template-building-'));
+  const backend = await startBackend({ port: 0, dataDir: building });
+  await backend.stop();
+  try {
+    await rename(building, folder);
+  } catch {
+    await rm(building, { recursive: true, force: true }); // another run made it meanwhile
+  }
+  return folder;
+}
+
+export interface TestBackend extends RunningBackend {
+  /** A client as the interface makes it, signed out. */
+  client(): SupabaseClient;
+  /** A client with full access, for setting up and checking state. */
+  admin(): SupabaseClient;
+  /** Signs up a new user and returns a signed-in client and the user's id. */
+  user(name?: string): Promise<{ client: SupabaseClient; id: string; email: string; password: string }>;
+}
+
+export async function startTestBackend(options: Partial<BackendOptions> = {}): Promise<TestBackend> {
+  const dataDir = await mkdtemp(join(tmpdir(), 'quorvale-backend-test-'));
+  await cp(await templateFolder(), dataDir, { recursive: true });
+  await mkdir(dataDir, { recursive: true });
+  const backend = await startBackend({ ...options, port: 0, dataDir });
+  const make = (key: string) =>
+    createClient(backend.url, key, {
+      auth: { persistSession: false, autoRefreshToken: false, detectSessionInUrl: false },
+      realtime: { transport: WebSocket as never, heartbeatIntervalMs: 5000 },
+    });
+  return {
+    ...backend,
+    client: () => make(backend.anonKey),
+    admin: () => make(backend.serviceKey),
+    async user(name = 'user') {
+      const email = `${name}-${randomUUID().slice(0, 8)}@example.test`;
+      const password = 'correct horse battery';
+      const client = make(backend.anonKey);
+      const { data, error } = await client.auth.signUp({ email, password });
+      if (error || !data.user) throw error ?? new Error('sign-up returned no user');
+      return { client, id: data.user.id, email, password };
+    },
+    async stop() {
+      await backend.stop();
+      await rm(dataDir, { recursive: true, force: true });
+    },
+  };
+}
+
+/** A raw request to the backend, for what the client library cannot send. */
+export async function raw(backend: RunningBackend, path: string, init: RequestInit & { key?: string } = {}): Promise<Response> {
+  const headers = new Headers(init.headers);
+  const key = init.key ?? backend.anonKey;
+  if (key && !headers.has('apikey')) headers.set('apikey', key);
+  return fetch(`${backend.url}${path}`, { ...init, headers });
+}
