@@ -211,7 +211,7 @@ alter table public.project_collaborators enable row level security;
 alter table public.project_versions enable row level security;
 
 create policy teams_read on public.teams for select to authenticated
-  using (public.team_role(id) is not null);
+  using (owner_id = auth.uid() or public.team_role(id) is not null);
 create policy teams_create on public.teams for insert to authenticated
   with check (owner_id = auth.uid());
 create policy teams_manage on public.teams for update to authenticated
