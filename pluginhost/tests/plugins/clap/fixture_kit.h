@@ -8,7 +8,9 @@
 #include "clap/abi.h"
 
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <span>
 #include <string_view>
@@ -17,6 +19,40 @@ namespace fixture {
 
 using namespace quorvale::clap;
 
+// When QUORVALE_FIXTURE_LOG names a file, fixtures append one line per call the host makes, so
+// tests can check the order and arguments of calls from outside the plug-in's process.
+__attribute__((format(printf, 1, 2))) inline void callLog(const char* format, ...) {
+    const char* path = std::getenv("QUORVALE_FIXTURE_LOG");
+    if (!path || !*path) return;
+    std::FILE* file = std::fopen(path, "a");
+    if (!file) return;
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(file, format, args);
+    va_end(args);
+    std::fputc('\n', file);
+    std::fclose(file);
+}
+
+inline void logEvents(const InputEvents* events) {
+    const std::uint32_t count = events->size(events);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const EventHeader* event = events->get(events, i);
+        if (event->spaceId != coreEventSpaceId) continue;
+        if (event->type == eventParamValue) {
+            const auto* change = reinterpret_cast<const ParamValueEvent*>(event);
+            callLog("param time=%u id=%u value=%.17g note=%d port=%d channel=%d key=%d",
+                    event->time, change->paramId, change->value, change->noteId,
+                    change->portIndex, change->channel, change->key);
+        } else if (event->type == eventNoteOn || event->type == eventNoteOff) {
+            const auto* note = reinterpret_cast<const NoteEvent*>(event);
+            callLog("%s time=%u id=%d port=%d channel=%d key=%d velocity=%.17g",
+                    event->type == eventNoteOn ? "on" : "off", event->time, note->noteId,
+                    note->portIndex, note->channel, note->key, note->velocity);
+        }
+    }
+}
+
 class FixturePlugin {
 public:
     FixturePlugin(const PluginDescriptor* descriptor, const Host* host)
@@ -24,18 +60,32 @@ public:
         plugin_.desc = descriptor;
         plugin_.pluginData = this;
         plugin_.init = [](const quorvale::clap::Plugin* p) { return self(p)->init(); };
-        plugin_.destroy = [](const quorvale::clap::Plugin* p) { delete self(p); };
+        plugin_.destroy = [](const quorvale::clap::Plugin* p) {
+            callLog("destroy");
+            delete self(p);
+        };
         plugin_.activate = [](const quorvale::clap::Plugin* p, double rate, std::uint32_t minFrames,
                               std::uint32_t maxFrames) {
+            callLog("activate %.17g %u %u", rate, minFrames, maxFrames);
             return self(p)->activate(rate, minFrames, maxFrames);
         };
-        plugin_.deactivate = [](const quorvale::clap::Plugin* p) { self(p)->deactivate(); };
+        plugin_.deactivate = [](const quorvale::clap::Plugin* p) {
+            callLog("deactivate");
+            self(p)->deactivate();
+        };
         plugin_.startProcessing = [](const quorvale::clap::Plugin* p) {
+            callLog("start");
             return self(p)->startProcessing();
         };
-        plugin_.stopProcessing = [](const quorvale::clap::Plugin* p) { self(p)->stopProcessing(); };
+        plugin_.stopProcessing = [](const quorvale::clap::Plugin* p) {
+            callLog("stop");
+            self(p)->stopProcessing();
+        };
         plugin_.reset = [](const quorvale::clap::Plugin*) {};
         plugin_.process = [](const quorvale::clap::Plugin* p, const Process* process) {
+            callLog("process %u in=%u out=%u", process->framesCount, process->audioInputsCount,
+                    process->audioOutputsCount);
+            logEvents(process->inEvents);
             return self(p)->process(*process);
         };
         plugin_.getExtension = [](const quorvale::clap::Plugin* p, const char* id) {

@@ -1,5 +1,9 @@
 // An instrument that also has an audio input, with stepped parameters at the edges of labelling.
+// Its output encodes the notes it holds, frame by frame: the left channel is the sum of their
+// keys, the right channel the sum of their velocities.
 #include "fixture_kit.h"
+
+#include <map>
 
 namespace {
 
@@ -39,6 +43,37 @@ public:
         std::snprintf(buffer, capacity, "%d", static_cast<int>(std::lround(value)) + 1);
         return true;
     }
+
+    ProcessStatus process(const Process& process) override {
+        const InputEvents* events = process.inEvents;
+        const std::uint32_t count = events->size(events);
+        std::uint32_t next = 0;
+        for (std::uint32_t i = 0; i < process.framesCount; ++i) {
+            for (; next < count && events->get(events, next)->time <= i; ++next)
+                apply(events->get(events, next));
+            float keys = 0.0f;
+            float velocities = 0.0f;
+            for (const auto& [id, note] : held_) {
+                keys += static_cast<float>(note.key);
+                velocities += static_cast<float>(note.velocity);
+            }
+            process.audioOutputs[0].data32[0][i] = keys;
+            process.audioOutputs[0].data32[1][i] = velocities;
+        }
+        for (; next < count; ++next)
+            apply(events->get(events, next));
+        return processContinue;
+    }
+
+private:
+    void apply(const EventHeader* event) {
+        if (event->spaceId != coreEventSpaceId) return;
+        const auto* note = reinterpret_cast<const NoteEvent*>(event);
+        if (event->type == eventNoteOn) held_[note->noteId] = *note;
+        if (event->type == eventNoteOff) held_.erase(note->noteId);
+    }
+
+    std::map<std::int32_t, NoteEvent> held_;
 };
 
 const char* const features[] = {"instrument", "synthesizer", nullptr};
