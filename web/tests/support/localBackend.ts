@@ -1,0 +1,29 @@
+import { mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { startBackend } from '../../../backend/src/index.ts';
+
+export interface LocalBackend {
+  url: string;
+  anonKey: string;
+  stop(): Promise<void>;
+}
+
+/** The real local backend on a free port with a fresh data folder, removed when it stops. */
+export async function startLocalBackend(): Promise<LocalBackend> {
+  const dataDir = await mkdtemp(join(tmpdir(), 'quorvale-web-test-'));
+  try {
+    const backend = await startBackend({ port: 0, dataDir });
+    return {
+      url: backend.url,
+      anonKey: backend.anonKey,
+      async stop() {
+        await backend.stop();
+        await rm(dataDir, { recursive: true, force: true });
+      },
+    };
+  } catch (error) {
+    await rm(dataDir, { recursive: true, force: true });
+    throw error;
+  }
+}
