@@ -24,7 +24,7 @@ export async function loadFunctions(folder = functionsDir): Promise<Map<string, 
   return modules;
 }
 
-async function readLimited(request: Request, maxBytes: number): Promise<ArrayBuffer | undefined> {
+async function readLimited(request: Request, maxBytes: number): Promise<Uint8Array<ArrayBuffer> | undefined> {
   if (request.method === 'GET' || request.method === 'HEAD' || !request.body) return undefined;
   const declared = Number(request.headers.get('content-length') ?? '0');
   const tooLarge = () => new ApiError(413, 'PGRST413', `Request body is larger than ${maxBytes} bytes`);
@@ -36,7 +36,7 @@ async function readLimited(request: Request, maxBytes: number): Promise<ArrayBuf
     if (size > maxBytes) throw tooLarge();
     chunks.push(chunk);
   }
-  return Buffer.concat(chunks).buffer.slice(0) as ArrayBuffer;
+  return new Uint8Array(Buffer.concat(chunks)) as Uint8Array<ArrayBuffer>;
 }
 
 /** Runs `/functions/v1/<name>[/…]` through the module of that name, after checking the caller. */
