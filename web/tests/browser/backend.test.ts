@@ -24,7 +24,9 @@ describe('invokeServerFunction against the local backend', () => {
   // The backend's function host currently hands functions a corrupted JSON body (it slices the
   // whole pooled buffer instead of the bytes read); these two run again once that is mended.
   it.skip('calls a function with a JSON body and returns its JSON reply', async () => {
-    const { data, error } = await invokeServerFunction('audio-url', { body: { urls: ['https://elsewhere.example/a.wav'] } });
+    const { data, error } = await invokeServerFunction('audio-url', {
+      body: { urls: ['https://elsewhere.example/a.wav'] },
+    });
     expect(error).toBeNull();
     expect(data).toEqual({ signed: {}, refused: [], expiresIn: 3600 });
   });
@@ -39,7 +41,10 @@ describe('invokeServerFunction against the local backend', () => {
     expect(error).toBeInstanceOf(InvokeError);
     expect(error).toMatchObject({ message, status });
     expect(failures).toHaveLength(1);
-    expect(failures[0]).toMatchObject({ severity: 'error', context: { functionName: name, online: true, backgrounded: false } });
+    expect(failures[0]).toMatchObject({
+      severity: 'error',
+      context: { functionName: name, online: true, backgrounded: false },
+    });
   });
 });
 
