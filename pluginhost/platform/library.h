@@ -17,6 +17,8 @@ public:
 
     // The exported symbol, or null when the library has none of that name.
     void* symbol(const char* name) const;
+    // The loader's own handle, for module entry points that ask for it.
+    void* nativeHandle() const { return handle_; }
 
 private:
     explicit Library(void* handle)

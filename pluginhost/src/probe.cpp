@@ -1,6 +1,7 @@
 #include "probe.h"
 
 #include "../clap/describe.h"
+#include "../vst3/describe.h"
 #include "bundle_path.h"
 
 namespace quorvale {
@@ -8,8 +9,7 @@ namespace quorvale {
 BundleProbe describeBundle(const std::string& path) {
     switch (formatOf(path)) {
     case PluginFormat::vst3:
-        return failedProbe(path, "could not load " + path + ": VST3 hosting is not available yet",
-                           false);
+        return vst3::describeBundle(path);
     case PluginFormat::clap:
         return clap::describeBundle(path);
     }
