@@ -19,7 +19,7 @@ export const PROVIDER_NAMES: Record<OAuthProvider, string> = {
 export const OAUTH_STATE_KEY = 'desktop-oauth-state';
 export const OAUTH_REDIRECT_URI = 'quorvale://oauth-callback';
 /** The shell command that opens an address with the system's default handler. */
-export const SHELL_OPEN_COMMAND = 'open_url';
+export const SHELL_OPEN_COMMAND = 'shell_open';
 
 interface WebOriginSettings {
   VITE_QUORVALE_WEB_ORIGIN?: string;

@@ -38,6 +38,7 @@ describe('a rejection that means the shell lacks save_download', () => {
     'command save_download not found',
     'Command save_download not allowed',
     'save_download not allowed. Command not found',
+    'save_download is not allowed in this window',
     'unknown variant `save_download`, expected one of `plugin_scan`',
     'command not found',
   ])('%j is one', (reason) => {

@@ -26,7 +26,7 @@ export function cleanDownloadName(name: string): string {
  */
 const MISSING_SAVE_COMMAND = [
   /^(?:unknown\s+)?command\s+[`'"]?save_download[`'"]?\s+(?:not\s+found|not\s+allowed|is\s+unknown)/i,
-  /^[`'"]?save_download[`'"]?\s+not\s+allowed/i,
+  /^[`'"]?save_download[`'"]?\s+(?:is\s+)?not\s+allowed/i,
   /^unknown\s+(?:command|variant)[\s:]+[`'"]?save_download\b/i,
   /^(?:command\s+not\s+found|unknown\s+command|not\s+allowed)\.?$/i,
 ];

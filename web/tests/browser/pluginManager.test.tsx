@@ -77,7 +77,7 @@ describe('native plug-in manager in the desktop shell', () => {
   it('adds folders with Enter or "Add", sends them with the next scan, and removes them by chip', async () => {
     const shell = installFakeShell({ plugin_scan: () => JSON.stringify({ bundles: [] }) });
     render(<NativePluginManager />);
-    const input = page.getByRole('textbox', { name: 'Folder to search' });
+    const input = page.getByRole('textbox', { name: 'Extra folders to search' });
     await input.fill('  /opt/clap  ');
     await userEvent.keyboard('{Enter}');
     await input.fill('/srv/plugins');

@@ -1,4 +1,5 @@
-import { useState, type FormEvent } from 'react';
+import { useId, useState, type FormEvent } from 'react';
+import { Label } from 'radix-ui';
 import { nativePlugins, listFailures } from '../../services/native/catalogue';
 import { catalogue } from '../../services/native/catalogueStore';
 import { scanPlugins, scanSummary } from '../../services/native/pluginScan';
@@ -12,6 +13,7 @@ export function NativePluginManager() {
   const current = usePluginCatalogue();
   const [scanning, setScanning] = useState(false);
   const [folder, setFolder] = useState('');
+  const folderInputId = useId();
   const desktop = isDesktop();
   const plugins = nativePlugins(current);
   const failures = listFailures(current);
@@ -102,11 +104,11 @@ export function NativePluginManager() {
 
       <section aria-labelledby="extra-folders" className="flex flex-col gap-2">
         <h3 id="extra-folders" className="text-sm font-semibold">
-          Extra folders to search
+          <Label.Root htmlFor={folderInputId}>Extra folders to search</Label.Root>
         </h3>
         <form onSubmit={addFolder} className="flex gap-2">
           <input
-            aria-label="Folder to search"
+            id={folderInputId}
             value={folder}
             onChange={(event) => setFolder(event.target.value)}
             placeholder="/path/to/plugins"
