@@ -1,6 +1,7 @@
 #include "render.h"
 
 #include "../clap/render_instance.h"
+#include "../vst3/render_instance.h"
 #include "bundle_path.h"
 #include "channel_buffers.h"
 #include "raw_audio_file.h"
@@ -31,7 +32,8 @@ Status validate(const RenderJob& job) {
 Result<std::unique_ptr<RenderInstance>> createInstance(const RenderJob& job) {
     switch (formatOf(job.path)) {
     case PluginFormat::vst3:
-        return fail("could not open " + job.path + ": VST3 hosting is not available yet");
+        return vst3::createRenderInstance(job.path, job.sampleRate, job.blockSize, job.inChannels,
+                                          job.outChannels);
     case PluginFormat::clap:
         return clap::createRenderInstance(job.path, job.pluginId, job.sampleRate, job.blockSize,
                                           job.inChannels, job.outChannels);
