@@ -42,6 +42,8 @@ export default defineConfig({
           name: 'browser',
           include: ['tests/browser/**/*.test.{ts,tsx}'],
           globalSetup: ['tests/browser/backend.setup.ts'],
+          // Test files share the origin's storage; one at a time keeps them from clearing each other's.
+          fileParallelism: false,
           browser: {
             enabled: true,
             headless: true,

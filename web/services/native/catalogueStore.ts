@@ -42,8 +42,15 @@ function commit(next: PluginCatalogue): PluginCatalogue {
   return next;
 }
 
+/** One failing subscriber must not keep the others, or the change that caused it, from completing. */
 function notify(): void {
-  for (const listener of [...listeners]) listener(current);
+  for (const listener of [...listeners]) {
+    try {
+      listener(current);
+    } catch (error) {
+      console.error('plug-in catalogue subscriber failed:', error);
+    }
+  }
 }
 
 export function getCatalogue(): PluginCatalogue {

@@ -121,6 +121,20 @@ describe('stored catalogue at start-up', () => {
     expect(storage.items.get('quorvale.plugins.catalog')).toBe(stored);
   });
 
+  it('a failing subscriber keeps neither the others nor the scan from completing', async () => {
+    installFakeShell({ plugin_scan: () => goodReply });
+    const { scanPlugins, subscribeCatalogue } = await load();
+    const seen: number[] = [];
+    const quiet = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    subscribeCatalogue(() => {
+      throw new Error('broken view');
+    });
+    subscribeCatalogue((next) => seen.push(next.plugins.length));
+    expect((await scanPlugins()).ok).toBe(true);
+    expect(seen).toEqual([3]);
+    quiet.mockRestore();
+  });
+
   it('keeps working when storage refuses writes', async () => {
     vi.stubGlobal('localStorage', {
       getItem: () => null,
