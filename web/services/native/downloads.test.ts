@@ -7,7 +7,7 @@ import {
   saveDownload,
   saveDownloadFromUrl,
 } from './downloads';
-import { installFakeShell } from './testing';
+import { installFakeShell } from '../../tests/support/fakeShell';
 
 vi.mock('../../ui/notices', () => ({ showNotice: vi.fn() }));
 

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { emptyCatalogue } from './catalogue';
-import { installFakeShell } from './testing';
+import { installFakeShell } from '../../tests/support/fakeShell';
 
 // Each test gets a fresh module, and with it a fresh catalogue read from the stubbed storage.
 async function load() {

@@ -8,7 +8,7 @@ import {
   startDesktopSignIn,
   webOrigin,
 } from '../../services/native/desktopSignIn';
-import { installFakeShell } from '../../services/native/testing';
+import { installFakeShell } from '../support/fakeShell';
 import { cleanup, render } from './render';
 
 beforeAll(() => {

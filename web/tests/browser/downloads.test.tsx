@@ -1,7 +1,7 @@
 import { afterEach, expect, it } from 'vitest';
 import { commands, page } from 'vitest/browser';
 import { saveDownload } from '../../services/native/downloads';
-import { installFakeShell } from '../../services/native/testing';
+import { installFakeShell } from '../support/fakeShell';
 import { cleanup, render } from './render';
 
 afterEach(async () => {

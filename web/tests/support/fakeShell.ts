@@ -1,4 +1,4 @@
-import type { ShellBridge, ShellInvokeOptions } from './shellBridge';
+import type { ShellBridge, ShellInvokeOptions } from '../../services/native/shellBridge';
 
 export interface ShellCall {
   command: string;
