@@ -23,12 +23,9 @@ constexpr const char* architectureFolder = "aarch64-linux";
 Result<std::string> libraryPath(const std::string& bundlePath) {
     std::error_code error;
     if (!std::filesystem::is_directory(bundlePath, error)) return bundlePath;
-    std::string folder = bundlePath;
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    const std::string stem = std::filesystem::path(folder).stem().string();
+    const std::string stem = std::filesystem::path(bundlePath).stem().string();
     const std::string inside = std::string("Contents/") + architectureFolder + "/" + stem + ".so";
-    const std::string library = folder + "/" + inside;
+    const std::string library = bundlePath + "/" + inside;
     if (!std::filesystem::exists(library, error))
         return fail("the bundle has no library at " + inside);
     return library;
