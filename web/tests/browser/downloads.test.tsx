@@ -1,6 +1,6 @@
 import { afterEach, expect, it } from 'vitest';
 import { commands, page } from 'vitest/browser';
-import { saveDownload } from '../../services/native/downloads';
+import { saveDownload, saveDownloadFromUrl } from '../../services/native/downloads';
 import { installFakeShell } from '../support/fakeShell';
 import { cleanup, render } from './render';
 
@@ -17,6 +17,16 @@ it('in a browser tab, saving downloads the file under the cleaned name and shows
   expect(await commands.nextDownload()).toEqual({ filename: 'a_b_c_.wav', text: 'RIFF-bytes' });
   expect(document.querySelectorAll('[data-sonner-toast]')).toHaveLength(0);
   expect(document.querySelectorAll('a[download]')).toHaveLength(0); // the hidden link is gone
+});
+
+it('in a browser tab, saving from an address lets the browser fetch it under the cleaned name', async () => {
+  render(<main>studio</main>);
+  await commands.captureDownloads();
+  const address = URL.createObjectURL(new Blob(['stem bytes']));
+  const result = await saveDownloadFromUrl(address, 'Drums: take 2?.wav');
+  expect(result).toEqual({ kind: 'browser', filename: 'Drums_ take 2_.wav' });
+  expect(await commands.nextDownload()).toEqual({ filename: 'Drums_ take 2_.wav', text: 'stem bytes' });
+  URL.revokeObjectURL(address);
 });
 
 it('in a shell that lacks save_download, the update notice appears', async () => {
