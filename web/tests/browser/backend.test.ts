@@ -21,9 +21,7 @@ beforeAll(() => {
 });
 
 describe('invokeServerFunction against the local backend', () => {
-  // The backend's function host currently hands functions a corrupted JSON body (it slices the
-  // whole pooled buffer instead of the bytes read); these two run again once that is mended.
-  it.skip('calls a function with a JSON body and returns its JSON reply', async () => {
+  it('calls a function with a JSON body and returns its JSON reply', async () => {
     const { data, error } = await invokeServerFunction('audio-url', {
       body: { urls: ['https://elsewhere.example/a.wav'] },
     });
@@ -32,7 +30,7 @@ describe('invokeServerFunction against the local backend', () => {
   });
 
   it.each([
-    // ['audio-url', { urls: 'not a list' }, 'urls must be a list of at most 500 addresses', 400],
+    ['audio-url', { urls: 'not a list' }, 'urls must be a list of at most 500 addresses', 400],
     ['no-such-function', {}, 'Function "no-such-function" was not found', 404],
   ])('turns a failing %s call into the reply’s own message', async (name, body, message, status) => {
     failures.length = 0;
