@@ -34,7 +34,9 @@ export interface RunningBackend {
 const limit = (maxSize: number) =>
   bodyLimit({
     maxSize,
-    onError: (c) => c.json({ code: 'PGRST413', message: `Request body is larger than ${maxSize} bytes`, details: null, hint: null }, 413),
+    // The unread rest of the body makes the connection unusable: tell the client not to reuse it.
+    onError: (c) =>
+      c.json({ code: 'PGRST413', message: `Request body is larger than ${maxSize} bytes`, details: null, hint: null }, 413, { Connection: 'close' }),
   });
 
 /** Opens the data folder, applies migrations and starts answering on the configured port. */
@@ -66,7 +68,9 @@ export async function startServer(given: Partial<BackendOptions> = {}): Promise<
       });
     }
     app.onError((error, c) => {
-      if (error instanceof ApiError) return c.json(error.body(), error.status as 400);
+      if (error instanceof ApiError) {
+        return c.json(error.body(), error.status as 400, error.status === 413 ? { Connection: 'close' } : {});
+      }
       process.stderr.write(`internal error: ${error instanceof Error ? (error.stack ?? error.message) : String(error)}\n`);
       return c.json({ code: 'XX000', message: 'Internal error', details: null, hint: null }, 500);
     });

@@ -62,12 +62,12 @@ test('log-events stores JSON batches and header-less text beacons, redacted', as
   assert.equal(stored.data![0]!.user_id, a.id);
   assert.equal(stored.data![2]!.user_id, null);
   assert.equal((stored.data![0]!.record as { fingerprint: string }).fingerprint, 'deadbeef');
+  const oversized = await fetch(`${backend.url}/functions/v1/log-events`, { method: 'POST', body: 'x'.repeat(300 * 1024) });
+  assert.equal(oversized.status, 413);
   // Nobody but the service reads them back.
   const readBack = await a.client.from('client_reports').select('*');
   assert.equal(readBack.status, 403);
   assert.equal(readBack.data, null);
-  const oversized = await fetch(`${backend.url}/functions/v1/log-events`, { method: 'POST', body: 'x'.repeat(300 * 1024) });
-  assert.equal(oversized.status, 413);
 });
 
 test('send-email delivers the welcome mail to the caller only, in the local mailbox', async () => {
