@@ -1,6 +1,7 @@
 #pragma once
 
 #include "downloads.h"
+#include "open_address.h"
 #include "outcome.h"
 #include "plugin_commands.h"
 #include "request.h"
@@ -16,6 +17,7 @@ struct Environment {
     HostLocator locate_plugin_host;
     DownloadsFolder downloads_folder;
     FileManager file_manager;
+    AddressOpener open_address;
     std::chrono::seconds scan_limit{180};
     std::chrono::seconds render_limit{600};
 };
@@ -28,11 +30,16 @@ struct Command {
     std::string_view name;
     Execution execution;
     Outcome<Reply> (*run)(const Request& request, const Environment& environment);
+    std::string_view did_not_finish; // the failure when the command ends abnormally
 };
 
-// The four native commands; the name must match exactly.
+// The four native commands and the system-handler open command; names match exactly.
 std::span<const Command> native_commands();
 const Command* find_command(std::string_view name);
+
+// Runs a command; one that ends abnormally (out of memory, say) still answers one sentence.
+Outcome<Reply> run_command(const Command& command, const Request& request,
+                           const Environment& environment);
 
 // The environment of the running shell: the real plugin host, Downloads folder and file manager.
 Environment desktop_environment();

@@ -1,5 +1,7 @@
 #include "desktop.h"
 
+#include "open_address.h"
+
 #include <gio/gio.h>
 #include <memory>
 
@@ -20,11 +22,10 @@ std::string take_error(GError* error) {
 
 std::optional<std::string> open_folder(const fs::path& folder) {
     const OwnedText uri(g_filename_to_uri(folder.c_str(), nullptr, nullptr));
-    GError* error = nullptr;
-    if (!uri || !g_app_info_launch_default_for_uri(uri.get(), nullptr, &error)) {
-        return take_error(error);
+    if (!uri) {
+        return "not a local folder";
     }
-    return std::nullopt;
+    return open_with_system_handler(uri.get());
 }
 
 void on_show_items_finished(GObject* bus, GAsyncResult* result, gpointer folder_data) {
@@ -44,6 +45,14 @@ void on_show_items_finished(GObject* bus, GAsyncResult* result, gpointer folder_
 }
 
 } // namespace
+
+std::optional<std::string> open_with_system_handler(const std::string& address) {
+    GError* error = nullptr;
+    if (!g_app_info_launch_default_for_uri(address.c_str(), nullptr, &error)) {
+        return take_error(error);
+    }
+    return std::nullopt;
+}
 
 Outcome<fs::path> user_downloads_folder() {
     if (const char* configured = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)) {
