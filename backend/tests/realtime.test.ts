@@ -1,0 +1,97 @@
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import type { RealtimeChannel, SupabaseClient } from '@supabase/supabase-js';
+import { startTestBackend, type TestBackend } from './harness.js';
+
+type User = { client: SupabaseClient; id: string; email: string };
+let backend: TestBackend;
+let a: User;
+let b: User;
+let outsider: User;
+let project: string;
+
+before(async () => {
+  backend = await startTestBackend();
+  a = await backend.user('a');
+  b = await backend.user('b');
+  outsider = await backend.user('outsider');
+  project = (await a.client.from('projects').insert({ user_id: a.id, name: 'Live' }).select('id').single()).data!.id;
+  await a.client.rpc('invite_project_collaborator', { _project_id: project, _email: b.email, _role: 'editor' });
+});
+after(async () => {
+  for (const user of [a, b, outsider]) await user.client.removeAllChannels();
+  await backend.stop();
+});
+
+function until<T>(what: string, check: () => T | undefined, ms = 5000): Promise<T> {
+  const started = Date.now();
+  return new Promise((resolve, reject) => {
+    const poll = () => {
+      const value = check();
+      if (value !== undefined) return resolve(value);
+      if (Date.now() - started > ms) return reject(new Error(`timed out waiting for ${what}`));
+      setTimeout(poll, 20);
+    };
+    poll();
+  });
+}
+
+async function join(user: User, topic: string, received: unknown[] = []): Promise<{ channel: RealtimeChannel; status: string; error?: Error }> {
+  const channel = user.client.channel(topic, { config: { presence: { key: user.id }, broadcast: { self: false } } });
+  channel.on('broadcast', { event: 'collaboration-event' }, (message) => received.push(message.payload));
+  const outcome = await new Promise<{ status: string; error?: Error }>((resolve) => {
+    channel.subscribe((status, error) => {
+      if (status !== 'SUBSCRIBED' && status !== 'CHANNEL_ERROR' && status !== 'TIMED_OUT') return;
+      resolve({ status, error });
+    });
+  });
+  return { channel, ...outcome };
+}
+
+test('two collaborators exchange broadcasts, and see each other in presence', async () => {
+  const seenByA: unknown[] = [];
+  const seenByB: unknown[] = [];
+  const first = await join(a, `studio-${project}`, seenByA);
+  const second = await join(b, `studio-${project}`, seenByB);
+  assert.equal(first.status, 'SUBSCRIBED');
+  assert.equal(second.status, 'SUBSCRIBED');
+
+  await first.channel.track({ name: 'a', cursor: null });
+  await second.channel.track({ name: 'b', cursor: { x: 1, y: 2, trackId: 't1' } });
+  const keysOf = (channel: RealtimeChannel) => Object.keys(channel.presenceState()).sort();
+  const both = [a.id, b.id].sort();
+  await until('a to see b', () => (keysOf(first.channel).length === 2 ? true : undefined));
+  await until('b to see a', () => (keysOf(second.channel).length === 2 ? true : undefined));
+  assert.deepEqual(keysOf(first.channel), both);
+  assert.deepEqual(keysOf(second.channel), both);
+  assert.equal((second.channel.presenceState()[a.id]![0] as unknown as { name: string }).name, 'a');
+
+  const event = { type: 'clip-move', data: { trackId: 't1', clipId: 'c1', newStartTime: 4, timestamp: 1 }, userId: a.id, timestamp: 1 };
+  assert.equal(await first.channel.send({ type: 'broadcast', event: 'collaboration-event', payload: event }), 'ok');
+  await until('b to receive the broadcast', () => (seenByB.length > 0 ? true : undefined));
+  assert.deepEqual(seenByB, [event]);
+  await new Promise((r) => setTimeout(r, 200));
+  assert.deepEqual(seenByA, [], 'the sender does not get its own broadcast');
+
+  // Leaving removes the presence at the other side.
+  await b.client.removeChannel(second.channel);
+  await until('a to see b leave', () => (keysOf(first.channel).length === 1 ? true : undefined));
+  assert.deepEqual(keysOf(first.channel), [a.id]);
+  await a.client.removeChannel(first.channel);
+});
+
+test('joining a project channel without access is refused', async () => {
+  const refused = await join(outsider, `studio-${project}`);
+  assert.equal(refused.status, 'CHANNEL_ERROR');
+  assert.match(refused.error?.message ?? '', /access/);
+  await outsider.client.removeChannel(refused.channel);
+
+  const anonymous = backend.client();
+  const anon = await join({ client: anonymous, id: 'anon', email: '' }, `studio-${project}`);
+  assert.equal(anon.status, 'CHANNEL_ERROR');
+  await anonymous.removeAllChannels();
+
+  const malformed = await join(outsider, 'studio-not-a-uuid');
+  assert.equal(malformed.status, 'CHANNEL_ERROR');
+  await outsider.client.removeChannel(malformed.channel);
+});
