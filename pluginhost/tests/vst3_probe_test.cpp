@@ -73,6 +73,8 @@ TEST(Vst3Probe, ReportsUnusableBundlesInsideTheRecord) {
          "could not load $P: the factory has no Audio Module Class"},
         {fixturePath("fail-initialize.vst3"),
          "could not open $P: initialize returned kResultFalse"},
+        {fixturePath("fail-canprocesssamplesize.vst3"),
+         "could not open $P: canProcessSampleSize(32-bit) returned kResultFalse"},
         {fixturePath("fail-setupprocessing.vst3"),
          "could not open $P: setupProcessing returned kInvalidArgument"},
         {fixturePath("fail-setactive.vst3"),

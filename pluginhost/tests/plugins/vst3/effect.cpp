@@ -1,12 +1,14 @@
 // A stereo delay effect with a separate controller class: it delays its input by exactly 64
 // frames, reports that latency, and scales the delayed signal by twice its "Gain" parameter, so
 // that the default 0.5 passes audio unchanged and the output shows exactly which value the
-// processor received. The controller answers value texts only while it is connected to the
-// component, which shows that the host connected the two.
+// processor received. The controller answers value texts only once it has heard from the
+// component both ways the standard provides: a message sent through the connection points
+// (created by the host application) and the component's state handed over by the host.
 #include "fixture_kit.h"
 
 #include <array>
 #include <cmath>
+#include <string_view>
 
 namespace fixture {
 namespace {
@@ -17,6 +19,8 @@ constexpr uint32 latencyFrames = 64;
 constexpr ParamID gainId = 0;
 constexpr ParamID modeId = 1;
 constexpr ParamID trimId = 7;
+constexpr const char* helloMessage = "fixture.hello";
+constexpr std::uint32_t stateMarker = 0x51D3E5A7;
 
 class Effect final : public Component<IConnectionPoint> {
 public:
@@ -24,6 +28,22 @@ public:
         : Component({audioBus(kInput, 2, "Stereo In", kMain)},
                     {audioBus(kOutput, 2, "Stereo Out", kMain)}, 0) {}
 
+    tresult initialize(FUnknown* context) override {
+        void* host = nullptr;
+        if (!context || context->queryInterface(IHostApplication::iid.data(), &host) != kResultOk)
+            return kResultFalse;
+        host_ = static_cast<IHostApplication*>(host);
+        return kResultOk;
+    }
+    tresult terminate() override {
+        if (host_) host_->release();
+        host_ = nullptr;
+        return kResultOk;
+    }
+    tresult getState(IBStream* state) override {
+        std::uint32_t marker = stateMarker;
+        return state->write(&marker, sizeof marker, nullptr);
+    }
     tresult getControllerClassId(TUID classId) override {
         std::memcpy(classId, controllerId.data(), 16);
         return kResultOk;
@@ -57,12 +77,23 @@ public:
     }
 
     tresult connect(IConnectionPoint* other) override {
-        return other ? kResultOk : kInvalidArgument;
+        if (!other || !host_) return kInvalidArgument;
+        void* created = nullptr;
+        TUID messageId;
+        std::memcpy(messageId, IMessage::iid.data(), 16);
+        if (host_->createInstance(messageId, messageId, &created) != kResultOk) return kResultFalse;
+        auto* message = static_cast<IMessage*>(created);
+        message->setMessageID(helloMessage);
+        message->getAttributes()->setInt("latency", latencyFrames);
+        other->notify(message);
+        message->release();
+        return kResultOk;
     }
     tresult disconnect(IConnectionPoint*) override { return kResultOk; }
     tresult notify(IMessage*) override { return kResultOk; }
 
 private:
+    IHostApplication* host_ = nullptr;
     bool active_ = false;
     double gain_ = 0.5;
     std::array<std::array<float, latencyFrames>, 2> lines_{};
@@ -73,7 +104,13 @@ class Controller final : public Object<IEditController, IConnectionPoint> {
 public:
     tresult initialize(FUnknown*) override { return kResultOk; }
     tresult terminate() override { return kResultOk; }
-    tresult setComponentState(IBStream*) override { return kResultOk; }
+    tresult setComponentState(IBStream* state) override {
+        std::uint32_t marker = 0;
+        int32 read = 0;
+        stateReceived_ = state && state->read(&marker, sizeof marker, &read) == kResultOk &&
+                         read == sizeof marker && marker == stateMarker;
+        return kResultOk;
+    }
     tresult setState(IBStream*) override { return kResultOk; }
     tresult getState(IBStream*) override { return kResultOk; }
 
@@ -94,7 +131,7 @@ public:
         return kInvalidArgument;
     }
     tresult getParamStringByValue(ParamID id, ParamValue value, String128 text) override {
-        if (!peer_) return kResultFalse;
+        if (!peer_ || !greeted_ || !stateReceived_) return kResultFalse;
         char ascii[64];
         if (id == gainId) {
             std::snprintf(ascii, sizeof ascii, "%.1f dB", 20.0 * std::log10(2.0 * value));
@@ -123,10 +160,18 @@ public:
         peer_ = nullptr;
         return kResultOk;
     }
-    tresult notify(IMessage*) override { return kResultOk; }
+    tresult notify(IMessage* message) override {
+        int64 latency = 0;
+        greeted_ = message && std::string_view(message->getMessageID()) == helloMessage &&
+                   message->getAttributes()->getInt("latency", latency) == kResultOk &&
+                   latency == latencyFrames;
+        return kResultOk;
+    }
 
 private:
     IConnectionPoint* peer_ = nullptr;
+    bool greeted_ = false;
+    bool stateReceived_ = false;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 // A stereo effect that answers failure from one call of its life, chosen when it is built:
-// FAILING_CALL names initialize, setupProcessing, setActive, setProcessing or process.
+// FAILING_CALL names initialize, canProcessSampleSize, setupProcessing, setActive,
+// setProcessing or process.
 #include "fixture_kit.h"
 
 #include <string_view>
@@ -19,6 +20,9 @@ public:
         : Component({audioBus(kInput, 2, "In", kMain)}, {audioBus(kOutput, 2, "Out", kMain)}, 0) {}
 
     tresult initialize(FUnknown*) override { return answer("initialize", kResultFalse); }
+    tresult canProcessSampleSize(int32) override {
+        return answer("canProcessSampleSize", kResultFalse);
+    }
     tresult setupProcessing(ProcessSetup&) override {
         return answer("setupProcessing", kInvalidArgument);
     }
