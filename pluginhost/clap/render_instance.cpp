@@ -102,7 +102,13 @@ public:
             if (!parseU32Decimal(key, id) || id == invalidId || !std::isfinite(value)) continue;
             Event event{};
             event.param = ParamValueEvent{header(sizeof(ParamValueEvent), 0, eventParamValue),
-                                          id, nullptr, -1, -1, -1, -1, value};
+                                          id,
+                                          nullptr,
+                                          -1,
+                                          -1,
+                                          -1,
+                                          -1,
+                                          value};
             events_.push_back(event);
         }
     }
@@ -114,11 +120,13 @@ public:
             // fmax/fmin also turn a velocity that is not a number into 0.
             const double velocity = std::fmin(std::fmax(note.velocity, 0.0), 1.0);
             Event event{};
-            event.note = NoteEvent{
-                header(sizeof(NoteEvent), scheduled.offset, scheduled.isOn ? eventNoteOn : eventNoteOff),
-                static_cast<std::int32_t>(scheduled.index), 0,
-                static_cast<std::int16_t>(note.channel), static_cast<std::int16_t>(note.key),
-                velocity};
+            event.note = NoteEvent{header(sizeof(NoteEvent), scheduled.offset,
+                                          scheduled.isOn ? eventNoteOn : eventNoteOff),
+                                   static_cast<std::int32_t>(scheduled.index),
+                                   0,
+                                   static_cast<std::int16_t>(note.channel),
+                                   static_cast<std::int16_t>(note.key),
+                                   velocity};
             events_.push_back(event);
         }
     }
@@ -136,7 +144,8 @@ public:
         if (!plugin_->processing() && !plugin_->startProcessing())
             return fail("the plugin refused to start processing: StartProcessingFailed");
         const Plugin* plugin = plugin_->plugin();
-        if (!plugin->process) return fail("the plugin failed while processing: NullProcessFunction");
+        if (!plugin->process)
+            return fail("the plugin failed while processing: NullProcessFunction");
         const Process call{-1,
                            frames,
                            nullptr,
@@ -175,12 +184,9 @@ private:
 
 } // namespace
 
-Result<std::unique_ptr<RenderInstance>> createRenderInstance(const std::string& path,
-                                                             const std::string& pluginId,
-                                                             double sampleRate,
-                                                             std::uint32_t blockSize,
-                                                             std::uint32_t inChannels,
-                                                             std::uint32_t outChannels) {
+Result<std::unique_ptr<RenderInstance>>
+createRenderInstance(const std::string& path, const std::string& pluginId, double sampleRate,
+                     std::uint32_t blockSize, std::uint32_t inChannels, std::uint32_t outChannels) {
     if (blockSize == 0) return fail("max block size must be greater than zero");
     if (!std::isfinite(sampleRate) || sampleRate <= 0)
         return fail("sample rate " + shortestDecimal(sampleRate) + " is not usable");
@@ -198,7 +204,8 @@ Result<std::unique_ptr<RenderInstance>> createRenderInstance(const std::string& 
     if (auto activated = plugin->activate(sampleRate, 1, blockSize); !activated)
         return fail("the plugin refused to activate: " + activated.error());
     const auto* latency = plugin->extension<PluginLatency>(latencyExtension);
-    const std::uint32_t latencyFrames = latency && latency->get ? latency->get(plugin->plugin()) : 0;
+    const std::uint32_t latencyFrames =
+        latency && latency->get ? latency->get(plugin->plugin()) : 0;
 
     auto inputs = allocatePorts(inputLayout, blockSize);
     if (!inputs) return fail(inputs.error());

@@ -14,7 +14,9 @@ namespace {
 
 constexpr std::size_t fileBufferBytes = 8192;
 
-Error systemFailure() { return fail(std::strerror(errno)); }
+Error systemFailure() {
+    return fail(std::strerror(errno));
+}
 
 } // namespace
 

@@ -16,8 +16,9 @@ namespace quorvale {
 namespace {
 
 std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b) {
-    return b > std::numeric_limits<std::uint64_t>::max() - a ? std::numeric_limits<std::uint64_t>::max()
-                                                              : a + b;
+    return b > std::numeric_limits<std::uint64_t>::max() - a
+               ? std::numeric_limits<std::uint64_t>::max()
+               : a + b;
 }
 
 Status validate(const RenderJob& job) {
@@ -58,14 +59,16 @@ public:
 
     Result<std::uint64_t> run() {
         for (std::uint64_t position = 0; position < totalFrames_;) {
-            const auto frames =
-                static_cast<std::uint32_t>(std::min<std::uint64_t>(totalFrames_ - position, job_.blockSize));
+            const auto frames = static_cast<std::uint32_t>(
+                std::min<std::uint64_t>(totalFrames_ - position, job_.blockSize));
             if (position == 0) instance_.applyParams(job_.params);
             instance_.queueNotes(job_.notes, position, frames);
             instance_.clearInputs(frames);
             if (auto read = readInput(position, frames); !read) return fail(read.error());
-            if (auto processed = instance_.process(frames); !processed) return fail(processed.error());
-            if (auto written = writeOutput(position, frames); !written) return fail(written.error());
+            if (auto processed = instance_.process(frames); !processed)
+                return fail(processed.error());
+            if (auto written = writeOutput(position, frames); !written)
+                return fail(written.error());
             position += frames;
         }
         return written_;
@@ -74,7 +77,8 @@ public:
 private:
     Status readInput(std::uint64_t position, std::uint32_t frames) {
         if (position >= job_.frames || job_.inChannels == 0) return success();
-        const auto count = static_cast<std::uint32_t>(std::min<std::uint64_t>(frames, job_.frames - position));
+        const auto count =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(frames, job_.frames - position));
         float* samples = interleavedIn_.get();
         if (auto read = input_.read(samples, std::uint64_t{count} * job_.inChannels); !read)
             return fail("the input audio ended early: " + read.error());
@@ -90,10 +94,12 @@ private:
 
     Status writeOutput(std::uint64_t position, std::uint32_t frames) {
         const std::uint32_t skip =
-            position < latency_ ? static_cast<std::uint32_t>(std::min<std::uint64_t>(frames, latency_ - position)) : 0;
+            position < latency_
+                ? static_cast<std::uint32_t>(std::min<std::uint64_t>(frames, latency_ - position))
+                : 0;
         if (skip >= frames) return success();
-        const auto count =
-            static_cast<std::uint32_t>(std::min<std::uint64_t>(outputFrames_ - written_, frames - skip));
+        const auto count = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(outputFrames_ - written_, frames - skip));
         const auto channels = instance_.mainOutput();
         const std::uint32_t outChannels = job_.outChannels;
         float* samples = interleavedOut_.get();
@@ -135,7 +141,8 @@ Result<RenderReply> render(const RenderJob& job) {
     auto output = RawAudioWriter::create(job.outputFile);
     if (!output) return fail("cannot write " + job.outputFile + ": " + output.error());
 
-    auto interleavedIn = allocateSamples(std::uint64_t{job.blockSize} * std::max(job.inChannels, 1u));
+    auto interleavedIn =
+        allocateSamples(std::uint64_t{job.blockSize} * std::max(job.inChannels, 1u));
     if (!interleavedIn) return fail(interleavedIn.error());
     auto interleavedOut = allocateSamples(std::uint64_t{job.blockSize} * job.outChannels);
     if (!interleavedOut) return fail(interleavedOut.error());

@@ -31,15 +31,18 @@ void writeFile(const std::string& path, const std::string& bytes) {
 
 std::string makeTempDir() {
     std::string pattern = "/tmp/quorvale-test-XXXXXX";
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     return pattern;
 }
 
-HostRun runHost(const std::vector<std::string>& args, const std::string& input) {
+HostRun runHost(const std::vector<std::string>& args, const std::string& input,
+                const std::vector<std::string>& environment) {
     const std::string dir = makeTempDir();
     writeFile(dir + "/in", input);
-    std::string command = shellQuote(QUORVALE_PLUGINHOST);
+    std::string command = "env";
+    for (const auto& setting : environment)
+        command += " " + shellQuote(setting);
+    command += " " + shellQuote(QUORVALE_PLUGINHOST);
     for (const auto& arg : args)
         command += " " + shellQuote(arg);
     command += " <" + shellQuote(dir + "/in") + " >" + shellQuote(dir + "/out") + " 2>" +

@@ -11,8 +11,10 @@ struct HostRun {
     std::string err;
 };
 
-// Runs the built quorvale-pluginhost with the arguments and standard input given.
-HostRun runHost(const std::vector<std::string>& args, const std::string& input = "");
+// Runs the built quorvale-pluginhost with the arguments and standard input given; `environment`
+// adds NAME=value settings to the test's own environment.
+HostRun runHost(const std::vector<std::string>& args, const std::string& input = "",
+                const std::vector<std::string>& environment = {});
 
 // Full path of a fixture plug-in built for the tests, for example "gain.clap".
 std::string fixturePath(const std::string& name);
