@@ -97,6 +97,18 @@ describe('native plug-in manager in the desktop shell', () => {
     await expect.element(page.getByRole('button', { name: 'Stop searching /srv/plugins' })).toBeVisible();
   });
 
+  it('shows "Scanning…" and blocks a second scan while one runs', async () => {
+    let finish: (reply: string) => void = () => undefined;
+    const shell = installFakeShell({ plugin_scan: () => new Promise<string>((resolve) => (finish = resolve)) });
+    render(<NativePluginManager />);
+    await page.getByRole('button', { name: 'Scan' }).click();
+    const running = page.getByRole('button', { name: 'Scanning…' });
+    await expect.element(running).toBeDisabled();
+    finish(JSON.stringify({ bundles: [] }));
+    await expect.element(page.getByRole('button', { name: 'Scan' })).toBeEnabled();
+    expect(shell.calls).toHaveLength(1);
+  });
+
   it('shows the scan failure with the shell’s own text', async () => {
     installFakeShell({ plugin_scan: () => '[]' });
     render(<NativePluginManager />);
