@@ -39,8 +39,14 @@ const limit = (maxSize: number) =>
       c.json({ code: 'PGRST413', message: `Request body is larger than ${maxSize} bytes`, details: null, hint: null }, 413, { Connection: 'close' }),
   });
 
+/** The running service with its database, for in-process measurements; not part of the public API. */
+export interface LocalBackend extends RunningBackend {
+  db: Database;
+  catalog: Catalog;
+}
+
 /** Opens the data folder, applies migrations and starts answering on the configured port. */
-export async function startServer(given: Partial<BackendOptions> = {}): Promise<RunningBackend> {
+export async function startServer(given: Partial<BackendOptions> = {}): Promise<LocalBackend> {
   const options = resolveOptions(given);
   const db = await Database.open(join(options.dataDir, 'db'));
   try {
@@ -94,6 +100,11 @@ export async function startServer(given: Partial<BackendOptions> = {}): Promise<
       const s = serve({ fetch: app.fetch, port: options.port, hostname: options.host }, () => resolve(s));
       s.once('error', reject);
     });
+    // Clients keep idle connections for a few seconds; the server must keep them longer, or a
+    // request sent just as the server closes one fails with a reset.
+    const http = server as unknown as { keepAliveTimeout: number; headersTimeout: number };
+    http.keepAliveTimeout = 65_000;
+    http.headersTimeout = 66_000;
     realtime.attach(server);
     const port = (server.address() as AddressInfo).port;
     url = `http://${options.host}:${port}`;
@@ -105,6 +116,8 @@ export async function startServer(given: Partial<BackendOptions> = {}): Promise<
       anonKey: tokens.anonKey,
       serviceKey: tokens.serviceKey,
       dataDir: options.dataDir,
+      db,
+      catalog,
       stop: () =>
         (stopping ??= (async () => {
           realtime.close();

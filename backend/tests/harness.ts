@@ -11,7 +11,7 @@ import { schemaDir } from '../src/paths.js';
  * A fresh database takes seconds to create, so one migrated template folder is made per schema
  * version and copied for every suite.
  */
-async function templateFolder(): Promise<string> {
+export async function templateFolder(): Promise<string> {
   const hash = createHash('sha256');
   for (const group of ['platform', 'app']) {
     for (const file of (await readdir(join(schemaDir, group))).sort()) {

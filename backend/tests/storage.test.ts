@@ -151,7 +151,7 @@ test('list folders and files, and remove', async () => {
   const listed = await a.client.storage.from('audio').list(`${a.id}/list`);
   assert.equal(listed.error, null);
   assert.deepEqual(listed.data!.map((e) => [e.name, e.id === null]), [['a.wav', false], ['b.wav', false], ['sub', true]]);
-  assert.equal(listed.data![0]!.metadata.size, 256);
+  assert.equal(listed.data![0]!.metadata?.size, 256);
   const removed = await a.client.storage.from('audio').remove([`${a.id}/list/a.wav`, `${a.id}/list/sub/c.wav`]);
   assert.equal(removed.data?.length, 2);
   const after = await a.client.storage.from('audio').list(`${a.id}/list`);
