@@ -16,4 +16,10 @@ export default tseslint.config(
       'react-refresh/only-export-components': ['warn', { allowConstantExport: true }],
     },
   },
+  {
+    // Sample loops index typed arrays within their known lengths; with noUncheckedIndexedAccess each
+    // read is `number | undefined`, and a checked fallback in every inner loop would only cost time.
+    files: ['audio/**/*.ts'],
+    rules: { '@typescript-eslint/no-non-null-assertion': 'off' },
+  },
 );

@@ -1,0 +1,43 @@
+import { silence, valueAt, type ParameterMap } from './processorKit.ts';
+
+/** Sample-rate reduction: holds each captured sample until the phase passes 1 again. */
+export class BitcrushProcessor extends AudioWorkletProcessor {
+  static get parameterDescriptors(): AudioParamDescriptor[] {
+    return [{ name: 'normFreq', defaultValue: 0.25, minValue: 0.01, maxValue: 1, automationRate: 'a-rate' }];
+  }
+
+  // The phase starts at 1 so the very first sample is captured.
+  private readonly phases: number[] = [];
+  private readonly held: number[] = [];
+
+  process(inputs: Float32Array[][], outputs: Float32Array[][], parameters: ParameterMap): boolean {
+    const input = inputs[0] ?? [];
+    const output = outputs[0] ?? [];
+    if (input.length === 0) {
+      silence(output);
+      return true;
+    }
+    const channels = Math.min(input.length, output.length);
+    for (let c = 0; c < channels; c++) {
+      const x = input[c]!;
+      const y = output[c]!;
+      let phase = this.phases[c] ?? 1;
+      let held = this.held[c] ?? 0;
+      for (let i = 0; i < y.length; i++) {
+        const raw = valueAt(parameters.normFreq, i, 0.01);
+        const step = !(raw > 0) ? 0.01 : raw > 1 ? 1 : raw;
+        phase += step;
+        if (phase >= 1) {
+          phase -= 1;
+          held = x[i]!;
+        }
+        y[i] = held;
+      }
+      this.phases[c] = phase;
+      this.held[c] = held;
+    }
+    return true;
+  }
+}
+
+registerProcessor('bitcrush-processor', BitcrushProcessor);
