@@ -42,8 +42,8 @@ function revealLabel(): string {
     (navigator as { userAgentData?: { platform?: string } }).userAgentData?.platform ||
     navigator.platform ||
     navigator.userAgent;
-  if (/win/i.test(platform)) return 'Show in Explorer';
   if (/mac/i.test(platform)) return 'Show in Finder';
+  if (/^win|windows/i.test(platform)) return 'Show in Explorer';
   return 'Show in folder';
 }
 
