@@ -1,0 +1,373 @@
+/**
+ * Readers that turn stored or received data (`unknown`) into project records. Numbers must be
+ * finite (else the default), texts non-empty after trimming, lists and objects of the right kind;
+ * out-of-range values are clamped, never rejected, so a damaged file still opens with everything
+ * that can be kept. Fields whose shapes belong to other parts of the studio are kept when they
+ * are objects or lists and checked by their owners.
+ */
+import { generateId } from '../ids';
+import { sanitizeTempo } from '../tempo';
+import {
+  CLIP_NAME_DEFAULT,
+  CLIP_NUMBERS,
+  MARKER_COLOR,
+  PROJECT_DEFAULTS,
+  TRACK_NAME_DEFAULT,
+  TRACK_NUMBERS,
+  clampNumber,
+  isFiniteNumber,
+  paletteColor,
+} from './defaults';
+import { defaultAutomationLanes } from './factories';
+import type {
+  AutomationLane,
+  Clip,
+  CurveKind,
+  CurvePoint,
+  EffectInsert,
+  LoopRegion,
+  Marker,
+  MidiNote,
+  Project,
+  SendRoute,
+  TempoChange,
+  TimeSignatureChange,
+  Track,
+  TrackType,
+} from './types';
+
+type Data = Record<string, unknown>;
+
+export function isRecord(value: unknown): value is Data {
+  return typeof value === 'object' && value !== null && !Array.isArray(value);
+}
+
+function list(value: unknown): unknown[] {
+  return Array.isArray(value) ? value : [];
+}
+
+function records(value: unknown): Data[] {
+  return list(value).filter(isRecord);
+}
+
+function text(value: unknown, fallback: string): string {
+  return typeof value === 'string' && value.trim() !== '' ? value : fallback;
+}
+
+function optionalText(value: unknown): string | undefined {
+  return typeof value === 'string' && value.trim() !== '' ? value : undefined;
+}
+
+function flag(value: unknown, fallback = false): boolean {
+  return typeof value === 'boolean' ? value : fallback;
+}
+
+function number(value: unknown, fallback: number, min = -Infinity, max = Infinity): number {
+  return clampNumber(value, { fallback, min, max });
+}
+
+function optionalNumber(value: unknown, min = -Infinity, max = Infinity): number | undefined {
+  return isFiniteNumber(value) ? Math.min(max, Math.max(min, value)) : undefined;
+}
+
+function oneOf<T extends string>(value: unknown, allowed: readonly T[]): T | undefined {
+  return allowed.includes(value as T) ? (value as T) : undefined;
+}
+
+/** Copies the fields that are objects or lists of the right kind, as other parts own their insides. */
+function keepShapes(source: Data, target: Data, objects: readonly string[], lists: readonly string[]): void {
+  for (const key of objects) if (isRecord(source[key])) target[key] = source[key];
+  for (const key of lists) if (Array.isArray(source[key])) target[key] = source[key];
+}
+
+/** Drops keys whose value is undefined, so optional fields stay absent. */
+function compact<T extends object>(record: T): T {
+  for (const key of Object.keys(record) as (keyof T)[]) if (record[key] === undefined) delete record[key];
+  return record;
+}
+
+const CURVES: readonly CurveKind[] = ['linear', 'step', 'exponential'];
+const TRACK_TYPES: readonly TrackType[] = ['audio', 'midi', 'bus', 'vca', 'folder'];
+const FADE_SHAPES = ['linear', 'exponential', 'logarithmic', 's-curve', 'equal-power'] as const;
+const WARP_MODES = ['off', 'beats', 'tones', 'texture', 'complex', 'complex-pro', 'repitch'] as const;
+const INSTRUMENTS = [
+  'drums',
+  'bass',
+  'piano',
+  'epiano',
+  'organ',
+  'accordion',
+  'keys',
+  'guitar',
+  'pluck',
+  'strings',
+  'brass',
+  'flute',
+  'bell',
+  'pad',
+  'lead',
+] as const;
+
+export function readCurve(value: unknown): CurvePoint[] {
+  return records(value)
+    .filter((p) => isFiniteNumber(p.time) && isFiniteNumber(p.value))
+    .map((p) => compact({ time: p.time as number, value: p.value as number, curve: oneOf(p.curve, CURVES) }))
+    .sort((a, b) => a.time - b.time);
+}
+
+export function readMidiNote(raw: Data): MidiNote | null {
+  if (!isFiniteNumber(raw.startTime) || !isFiniteNumber(raw.duration) || raw.duration <= 0) return null;
+  return compact({
+    id: text(raw.id, generateId('note')),
+    pitch: Math.round(number(raw.pitch, 60, 0, 127)),
+    velocity: Math.round(number(raw.velocity, 100, 1, 127)),
+    startTime: Math.max(0, raw.startTime),
+    duration: raw.duration,
+    channel: Math.round(number(raw.channel, 0, 0, 15)),
+    muted: typeof raw.muted === 'boolean' ? raw.muted : undefined,
+    mpe: isRecord(raw.mpe) ? (raw.mpe as MidiNote['mpe']) : undefined,
+  });
+}
+
+export function readClip(raw: Data, trackColor: string): Clip {
+  const clip: Clip = compact({
+    id: text(raw.id, generateId('clip')),
+    name: text(raw.name, CLIP_NAME_DEFAULT),
+    startTime: clampNumber(raw.startTime, CLIP_NUMBERS.startTime),
+    duration: clampNumber(raw.duration, CLIP_NUMBERS.duration),
+    offset: optionalNumber(raw.offset, 0),
+    audioUrl: optionalText(raw.audioUrl),
+    color: text(raw.color, trackColor),
+    volume: clampNumber(raw.volume, CLIP_NUMBERS.volume),
+    fadeIn: clampNumber(raw.fadeIn, CLIP_NUMBERS.fadeIn),
+    fadeOut: clampNumber(raw.fadeOut, CLIP_NUMBERS.fadeOut),
+    fadeInShape: oneOf(raw.fadeInShape, FADE_SHAPES),
+    fadeOutShape: oneOf(raw.fadeOutShape, FADE_SHAPES),
+    gainEnvelope: Array.isArray(raw.gainEnvelope) ? readCurve(raw.gainEnvelope) : undefined,
+    muted: flag(raw.muted),
+    locked: flag(raw.locked),
+    loopEnabled: flag(raw.loopEnabled),
+    loopStart: optionalNumber(raw.loopStart, 0),
+    loopEnd: optionalNumber(raw.loopEnd, 0),
+    originalDuration: optionalNumber(raw.originalDuration, 0),
+    timeStretch: optionalNumber(raw.timeStretch, 0.1, 4),
+    warpMode: oneOf(raw.warpMode, WARP_MODES),
+    originalBpm: isFiniteNumber(raw.originalBpm) && raw.originalBpm > 0 ? raw.originalBpm : undefined,
+    pitchShift: optionalNumber(raw.pitchShift, -24, 24),
+    reversed: typeof raw.reversed === 'boolean' ? raw.reversed : undefined,
+    streaming: typeof raw.streaming === 'boolean' ? raw.streaming : undefined,
+    midiNotes: Array.isArray(raw.midiNotes)
+      ? records(raw.midiNotes)
+          .map(readMidiNote)
+          .filter((n): n is MidiNote => n !== null)
+      : undefined,
+    takeId: optionalText(raw.takeId),
+  });
+  keepShapes(
+    raw,
+    clip as unknown as Data,
+    ['generated'],
+    ['chordEvents', 'takes', 'comp', 'warpMarkers', 'transients'],
+  );
+  return clip;
+}
+
+export function readAutomationLane(raw: Data): AutomationLane {
+  const pan = raw.parameter === 'pan';
+  const min = number(raw.min, pan ? -1 : 0);
+  const max = number(raw.max, 1);
+  return {
+    id: text(raw.id, generateId('lane')),
+    parameter: text(raw.parameter, 'volume'),
+    label: text(raw.label, text(raw.parameter, 'Volume')),
+    points: readCurve(raw.points).map((p) => ({ ...p, value: Math.min(Math.max(p.value, min), max) })),
+    enabled: flag(raw.enabled, true),
+    visible: flag(raw.visible, true),
+    color: text(raw.color, '#22d3ee'),
+    min,
+    max,
+  };
+}
+
+export function readEffectInsert(raw: Data): EffectInsert {
+  const parameters: Record<string, number | string> = {};
+  if (isRecord(raw.parameters)) {
+    for (const [name, value] of Object.entries(raw.parameters)) {
+      if (isFiniteNumber(value) || typeof value === 'string') parameters[name] = value;
+    }
+  }
+  const insert: EffectInsert = compact({
+    id: text(raw.id, generateId('fx')),
+    name: text(raw.name, text(raw.type, 'Effect')),
+    type: text(raw.type, 'unknown'),
+    enabled: flag(raw.enabled, true),
+    parameters,
+    wetGain: optionalNumber(raw.wetGain, 0, 1),
+    dryGain: optionalNumber(raw.dryGain, 0, 1),
+    latencySamples: optionalNumber(raw.latencySamples, 0),
+    sidechainSourceTrackId: optionalText(raw.sidechainSourceTrackId),
+    sidechainKeyListen: typeof raw.sidechainKeyListen === 'boolean' ? raw.sidechainKeyListen : undefined,
+  });
+  keepShapes(raw, insert as unknown as Data, ['external'], ['dynamicBands']);
+  return insert;
+}
+
+function readSend(raw: Data): SendRoute | null {
+  const targetTrackId = optionalText(raw.targetTrackId);
+  if (!targetTrackId) return null;
+  return { targetTrackId, amount: number(raw.amount, 0, 0), preFader: flag(raw.preFader) };
+}
+
+export function readTrack(raw: Data, index: number): Track {
+  const type = oneOf(raw.type, TRACK_TYPES) ?? 'audio';
+  const color = text(raw.color, paletteColor(index));
+  const track: Track = compact({
+    id: text(raw.id, generateId(type === 'bus' ? 'bus' : 'track')),
+    name: text(raw.name, TRACK_NAME_DEFAULT),
+    type,
+    color,
+    volume: clampNumber(raw.volume, TRACK_NUMBERS.volume),
+    pan: clampNumber(raw.pan, TRACK_NUMBERS.pan),
+    muted: flag(raw.muted),
+    solo: flag(raw.solo),
+    armed: flag(raw.armed),
+    frozen: flag(raw.frozen),
+    effects: records(raw.effects).map(readEffectInsert),
+    clips: records(raw.clips).map((clip) => readClip(clip, color)),
+    automationLanes: Array.isArray(raw.automationLanes)
+      ? records(raw.automationLanes).map(readAutomationLane)
+      : defaultAutomationLanes(type),
+    busInputIds:
+      type === 'bus' ? list(raw.busInputIds).filter((id): id is string => typeof id === 'string') : undefined,
+    sendRouting: Array.isArray(raw.sendRouting)
+      ? records(raw.sendRouting)
+          .map(readSend)
+          .filter((s): s is SendRoute => s !== null)
+      : undefined,
+    groupId: optionalText(raw.groupId),
+    parentFolderId: optionalText(raw.parentFolderId),
+    vcaGroupId: optionalText(raw.vcaGroupId),
+    linkedTrackId: optionalText(raw.linkedTrackId),
+    instrument: oneOf(raw.instrument, INSTRUMENTS),
+    trim: optionalNumber(raw.trim, -24, 24),
+    stereoWidth: optionalNumber(raw.stereoWidth, 0, 2),
+    inputMonitoring: typeof raw.inputMonitoring === 'boolean' ? raw.inputMonitoring : undefined,
+    timebase: oneOf(raw.timebase, ['musical', 'linear'] as const),
+    frozenAudioUrl: optionalText(raw.frozenAudioUrl),
+    notes: typeof raw.notes === 'string' ? raw.notes : undefined,
+    collapsed: typeof raw.collapsed === 'boolean' ? raw.collapsed : undefined,
+  });
+  keepShapes(
+    raw,
+    track as unknown as Data,
+    ['hardwareInsert', 'sessionClips', 'midSide', 'directOuts', 'surroundPan', 'atmosObject'],
+    [],
+  );
+  return track;
+}
+
+export function readMarker(raw: Data, index: number, projectLength: number): Marker | null {
+  if (!isFiniteNumber(raw.time) || raw.time < 0) return null;
+  const type = raw.type === 'region' ? 'region' : 'marker';
+  const marker: Marker = {
+    id: text(raw.id, generateId('marker')),
+    name: text(raw.name, `Marker ${index + 1}`),
+    time: raw.time,
+    color: text(raw.color, MARKER_COLOR),
+    type,
+  };
+  if (type === 'region') {
+    let end = isFiniteNumber(raw.endTime) ? raw.endTime : NaN;
+    if (projectLength > 0) end = Math.min(end, projectLength);
+    if (end > marker.time) marker.endTime = end;
+    else marker.type = 'marker';
+  }
+  return marker;
+}
+
+/** A loop region that is not finite, negative or empty is null. */
+export function readLoopRegion(value: unknown): LoopRegion | null {
+  if (!isRecord(value)) return null;
+  const { start, end } = value;
+  if (!isFiniteNumber(start) || !isFiniteNumber(end) || start < 0 || end <= start) return null;
+  return { start, end, enabled: value.enabled === true };
+}
+
+function readTempoChanges(value: unknown): TempoChange[] {
+  return records(value)
+    .filter((c) => isFiniteNumber(c.time) && c.time >= 0 && isFiniteNumber(c.bpm))
+    .map((c) => ({ time: c.time as number, bpm: sanitizeTempo(c.bpm) }))
+    .sort((a, b) => a.time - b.time);
+}
+
+function readMeterChanges(value: unknown): TimeSignatureChange[] {
+  return records(value)
+    .filter(
+      (c) =>
+        isFiniteNumber(c.time) &&
+        c.time >= 0 &&
+        isFiniteNumber(c.numerator) &&
+        c.numerator > 0 &&
+        isFiniteNumber(c.denominator) &&
+        c.denominator > 0,
+    )
+    .map((c) => ({ time: c.time as number, numerator: c.numerator as number, denominator: c.denominator as number }))
+    .sort((a, b) => a.time - b.time);
+}
+
+function readTimeSignature(value: unknown): [number, number] {
+  const [numerator, denominator] = list(value);
+  if (isFiniteNumber(numerator) && numerator > 0 && isFiniteNumber(denominator) && denominator > 0) {
+    return [Math.round(numerator), Math.round(denominator)];
+  }
+  return [...PROJECT_DEFAULTS.timeSignature];
+}
+
+/** A whole project from stored or received data; `fallbackId` names a project without a usable id. */
+export function readProject(value: unknown, fallbackId = generateId('studio-project')): Project {
+  const raw = isRecord(value) ? value : {};
+  const now = new Date().toISOString();
+  const length = number(raw.length, PROJECT_DEFAULTS.length, 0);
+  const project: Project = compact({
+    id: text(raw.id, fallbackId),
+    name: text(raw.name, PROJECT_DEFAULTS.name),
+    bpm: sanitizeTempo(raw.bpm),
+    timeSignature: readTimeSignature(raw.timeSignature),
+    length,
+    masterVolume: number(raw.masterVolume, PROJECT_DEFAULTS.masterVolume, 0, 4),
+    masterEffects: records(raw.masterEffects).map(readEffectInsert),
+    tracks: records(raw.tracks).map(readTrack),
+    created_at: text(raw.created_at, now),
+    updated_at: text(raw.updated_at, now),
+    version: Math.max(1, Math.round(number(raw.version, PROJECT_DEFAULTS.version))),
+    team_id: optionalText(raw.team_id),
+    key: optionalText(raw.key),
+    description: typeof raw.description === 'string' ? raw.description : undefined,
+    artist: typeof raw.artist === 'string' ? raw.artist : undefined,
+    genre: typeof raw.genre === 'string' ? raw.genre : undefined,
+    notes: typeof raw.notes === 'string' ? raw.notes : undefined,
+    markers: Array.isArray(raw.markers)
+      ? records(raw.markers)
+          .map((m, i) => readMarker(m, i, length))
+          .filter((m): m is Marker => m !== null)
+      : undefined,
+    snapGrid: optionalText(raw.snapGrid),
+    tempoChanges: Array.isArray(raw.tempoChanges) ? readTempoChanges(raw.tempoChanges) : undefined,
+    timeSignatureChanges: Array.isArray(raw.timeSignatureChanges)
+      ? readMeterChanges(raw.timeSignatureChanges)
+      : undefined,
+    loopRegion: readLoopRegion(raw.loopRegion),
+    sessionQuantize: optionalText(raw.sessionQuantize),
+    activeMixerSceneId: optionalText(raw.activeMixerSceneId),
+    soloDefeatsMute: typeof raw.soloDefeatsMute === 'boolean' ? raw.soloDefeatsMute : undefined,
+    punchIn: optionalNumber(raw.punchIn, 0),
+    punchOut: optionalNumber(raw.punchOut, 0),
+  });
+  keepShapes(
+    raw,
+    project as unknown as Data,
+    ['tempoSync', 'clickPattern', 'countIn', 'controlRoom'],
+    ['memoryLocations', 'trackGroups', 'scenes', 'gridControllers', 'cueMixes', 'mixerScenes'],
+  );
+  return project;
+}

@@ -1,0 +1,260 @@
+/**
+ * The open project and the studio's session around it. Every change to the project goes
+ * through `updateProject`, which produces a new tree, marks the project unsaved and records
+ * one labelled undo entry (one per undo group).
+ */
+import { produce } from 'immer';
+import { useStore } from 'zustand';
+import { createStore } from 'zustand/vanilla';
+import { showNotice } from '../../ui/notices';
+import { generateId } from '../ids';
+import { createDefaultProject } from '../model/factories';
+import type { Project } from '../model/types';
+import { isRefusal, type Outcome } from '../edit/outcome';
+import { listEntries, pushEntry, restoreKeepingIdentity, type HistoryEntry, type HistoryItem } from './history';
+
+export type AutoSaveStatus = 'idle' | 'saving' | 'saved' | 'failed';
+export type AutomationMode = 'off' | 'read' | 'touch' | 'latch' | 'write';
+
+export interface ActivityEntry {
+  id: string;
+  type: string;
+  description: string;
+  userName: string;
+  userColor: string;
+  timestamp: string;
+}
+
+export interface TimelineComment {
+  id: string;
+  time: number;
+  text: string;
+  userName: string;
+  userColor: string;
+  createdAt: string;
+  resolved: boolean;
+}
+
+export interface StudioState {
+  project: Project;
+  isLoadingProject: boolean;
+  isSaving: boolean;
+  hasUnsavedChanges: boolean;
+  autoSaveStatus: AutoSaveStatus;
+  lastSavedAt: string | null;
+  undoStack: HistoryEntry[];
+  redoStack: HistoryEntry[];
+  undoEntries: HistoryItem[];
+  redoEntries: HistoryItem[];
+  /** An open undo group: its label, and whether its one entry has been pushed yet. */
+  openGroup: { description: string; pushed: boolean } | null;
+  selectedTrackId: string | null;
+  /** The musical key the AI features work in; kept apart from the project's stored key. */
+  workingKey: string;
+  automationMode: AutomationMode;
+  /** Newest first. */
+  activityLog: ActivityEntry[];
+  comments: TimelineComment[];
+  userEmail: string | null;
+  /** Whether the A/B comparison is playing the stored "A" mix. */
+  listeningToA: boolean;
+}
+
+export const ACTIVITY_LIMIT = 100;
+const USER_COLOR = '#3b82f6';
+const AGENT_COLOR = '#8b5cf6';
+
+function sessionFor(project: Project): StudioState {
+  return {
+    project,
+    isLoadingProject: false,
+    isSaving: false,
+    hasUnsavedChanges: false,
+    autoSaveStatus: 'idle',
+    lastSavedAt: null,
+    undoStack: [],
+    redoStack: [],
+    undoEntries: [],
+    redoEntries: [],
+    openGroup: null,
+    selectedTrackId: null,
+    workingKey: 'C Major',
+    automationMode: 'read',
+    activityLog: [],
+    comments: [],
+    userEmail: null,
+    listeningToA: false,
+  };
+}
+
+export const studioStore = createStore<StudioState>()(() => sessionFor(createDefaultProject()));
+
+export function useStudio<T>(selector: (state: StudioState) => T): T {
+  return useStore(studioStore, selector);
+}
+
+const get = () => studioStore.getState();
+const set = (patch: Partial<StudioState>) => studioStore.setState(patch);
+
+/** Opens a project with a fresh history and session. */
+export function loadProject(project: Project): void {
+  studioStore.setState({ ...sessionFor(project), userEmail: get().userEmail }, true);
+}
+
+/** Receives a draft of the current project: change it in place, or return the next project. */
+export type ProjectMutator = (draft: Project) => Project | void;
+
+/** Applies one edit. An edit that changes nothing leaves the history and the unsaved flag alone. */
+export function updateProject(mutator: ProjectMutator, description = 'Edit'): void {
+  const { project, undoStack, openGroup } = get();
+  const next = produce(project, (draft) => mutator(draft as Project)) as Project;
+  if (next === project) return;
+  const patch: Partial<StudioState> = { project: next, hasUnsavedChanges: true };
+  if (!openGroup?.pushed) {
+    const stack = pushEntry(undoStack, { project, description: openGroup?.description ?? description });
+    Object.assign(patch, { undoStack: stack, undoEntries: listEntries(stack), redoStack: [], redoEntries: [] });
+    if (openGroup) patch.openGroup = { ...openGroup, pushed: true };
+  }
+  set(patch);
+}
+
+export function beginUndoGroup(description = 'Edit'): void {
+  set({ openGroup: { description, pushed: false } });
+}
+
+export function endUndoGroup(): void {
+  set({ openGroup: null });
+}
+
+function step(from: 'undoStack' | 'redoStack'): string | null {
+  const to = from === 'undoStack' ? 'redoStack' : 'undoStack';
+  const state = get();
+  const entry = state[from][state[from].length - 1];
+  if (!entry) return null;
+  const source = state[from].slice(0, -1);
+  const target = pushEntry(state[to], { project: state.project, description: entry.description });
+  const stacks =
+    from === 'undoStack' ? { undoStack: source, redoStack: target } : { undoStack: target, redoStack: source };
+  set({
+    ...stacks,
+    undoEntries: listEntries(stacks.undoStack),
+    redoEntries: listEntries(stacks.redoStack),
+    openGroup: null,
+    project: restoreKeepingIdentity(entry.project, state.project),
+    hasUnsavedChanges: true,
+  });
+  return entry.description;
+}
+
+export function handleUndo(): void {
+  const description = step('undoStack');
+  if (description !== null) showNotice({ kind: 'success', title: `Undone: ${description}` });
+}
+
+export function handleRedo(): void {
+  const description = step('redoStack');
+  if (description !== null) showNotice({ kind: 'success', title: `Redone: ${description}` });
+}
+
+/** Negative: that many undos; positive: that many redos. */
+export function jumpToHistory(steps: number): void {
+  if (!Number.isInteger(steps) || steps === 0) return;
+  const from = steps < 0 ? 'undoStack' : 'redoStack';
+  let last: string | null = null;
+  for (let i = 0; i < Math.abs(steps); i++) {
+    const description = step(from);
+    if (description === null) break;
+    last = description;
+  }
+  if (last !== null) showNotice({ kind: 'success', title: `${steps < 0 ? 'Undone' : 'Redone'}: ${last}` });
+}
+
+/** Applies an edit, or tells the user why it cannot be made. Returns whether it was applied. */
+export function perform(outcome: Outcome): boolean {
+  if (isRefusal(outcome)) {
+    if (outcome.refused) showNotice({ kind: 'error', title: outcome.refused });
+    return false;
+  }
+  updateProject(outcome.recipe, outcome.description);
+  if (outcome.notice) showNotice(outcome.notice);
+  return true;
+}
+
+/** Runs an edit built from the current project. */
+export function edit(build: (project: Project) => Outcome): boolean {
+  return perform(build(get().project));
+}
+
+export function markSaved(savedAt = new Date().toISOString()): void {
+  set({ hasUnsavedChanges: false, lastSavedAt: savedAt, autoSaveStatus: 'saved' });
+}
+
+export function setUserEmail(email: string | null): void {
+  set({ userEmail: email });
+}
+
+function userName(): string {
+  const local = get().userEmail?.split('@')[0]?.trim();
+  return local ? local : 'You';
+}
+
+export function logActivity(type: string, description: string): void {
+  const entry: ActivityEntry = {
+    id: generateId('activity'),
+    type,
+    description,
+    userName: userName(),
+    userColor: USER_COLOR,
+    timestamp: new Date().toISOString(),
+  };
+  set({ activityLog: [entry, ...get().activityLog].slice(0, ACTIVITY_LIMIT) });
+}
+
+export function selectTrack(trackId: string | null): void {
+  set({ selectedTrackId: trackId });
+}
+
+export function setWorkingKey(key: string): void {
+  if (key.trim()) set({ workingKey: key.trim() });
+}
+
+export function setAutomationMode(mode: AutomationMode): void {
+  set({ automationMode: mode });
+}
+
+/** A timeline comment at `time` (clamped to the project); empty text adds nothing. */
+export function addComment(time: number, text: string, byAgent = false): TimelineComment | null {
+  const body = text.trim();
+  if (!body) return null;
+  const { project, comments } = get();
+  const at = Number.isFinite(time) ? Math.min(Math.max(0, time), Math.max(0, project.length)) : 0;
+  const comment: TimelineComment = {
+    id: generateId('comment'),
+    time: at,
+    text: body,
+    userName: byAgent ? 'AI Agent' : userName(),
+    userColor: byAgent ? AGENT_COLOR : USER_COLOR,
+    createdAt: new Date().toISOString(),
+    resolved: false,
+  };
+  set({ comments: [...comments, comment] });
+  logActivity('comment', `Added comment at ${Math.round(at)}s`);
+  return comment;
+}
+
+export function resolveComment(id: string): void {
+  set({ comments: get().comments.map((c) => (c.id === id ? { ...c, resolved: true } : c)) });
+}
+
+export function deleteComment(id: string): void {
+  set({ comments: get().comments.filter((c) => c.id !== id) });
+}
+
+/** Comments in time order, as the comments list shows them. */
+export function commentsInTimeOrder(comments: readonly TimelineComment[]): TimelineComment[] {
+  return [...comments].sort((a, b) => a.time - b.time);
+}
+
+export function setListeningToA(listening: boolean): void {
+  set({ listeningToA: listening });
+}
