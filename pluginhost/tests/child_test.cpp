@@ -138,6 +138,41 @@ TEST(Scan, SurvivesCrashingAndHangingPluginsInSortedOrder) {
     EXPECT_EQ(livingProcessesMentioning(tree.root()), std::vector<pid_t>{});
 }
 
+TEST(Scan, ListsRootsThatDoNotExist) {
+    const auto scan = runHost(shortLimitsHost, {"scan", "--version", "/nonexistent/plugins"});
+    EXPECT_EQ(scan.exitCode, 0);
+    EXPECT_EQ(scan.out, "{\"bundles\":[],\"searched\":[\"--version\",\"/nonexistent/plugins\"]}\n");
+    EXPECT_EQ(scan.err, "");
+}
+
+TEST(Scan, WithoutRootsSearchesClapPathAndTheUsualFoldersOnce) {
+    FixtureTree tree;
+    tree.copy("gain.clap", "home/.clap/gain.clap");
+    // The user's folder named again through CLAP_PATH, spelled identically: probed once.
+    const std::string clapPath = tree.path("home/.clap") + ":" + tree.path("missing");
+    ::setenv("CLAP_PATH", clapPath.c_str(), 1);
+    ::setenv("HOME", tree.path("home").c_str(), 1);
+    ::unsetenv("VST3_PATH");
+    ::unsetenv("CommonProgramFiles");
+    ::unsetenv("LOCALAPPDATA");
+
+    const auto scan = runHost(shortLimitsHost, {"scan"});
+
+    EXPECT_EQ(scan.exitCode, 0) << scan.err;
+    const nlohmann::json reply = nlohmann::json::parse(scan.out);
+    EXPECT_EQ(
+        reply["searched"],
+        nlohmann::json::array({tree.path("home/.clap"), tree.path("missing"),
+                               tree.path("home/.clap"), "/usr/lib/clap", "/usr/local/lib/clap",
+                               tree.path("home/.vst3"), "/usr/lib/vst3", "/usr/local/lib/vst3"}));
+    // Plug-ins installed on this machine may appear too; the tree holds one bundle.
+    std::vector<std::string> fromTree;
+    for (const auto& bundle : reply["bundles"])
+        if (bundle["path"].get<std::string>().starts_with(tree.root()))
+            fromTree.push_back(bundle["path"]);
+    EXPECT_EQ(fromTree, std::vector<std::string>{tree.path("home/.clap/gain.clap")});
+}
+
 TEST(Scan, TheShellsGroupKillEndsAHangingProbe) {
     FixtureTree tree;
     tree.copy("hangload.clap", "hangload.clap");
