@@ -87,16 +87,19 @@ export function scrubTrackReferences(draft: Project, trackId: string): void {
   for (const track of draft.tracks) {
     if (track.busInputIds) track.busInputIds = track.busInputIds.filter((id) => id !== trackId);
     if (track.sendRouting) track.sendRouting = track.sendRouting.filter((s) => s.targetTrackId !== trackId);
-    for (const field of ['groupId', 'vcaGroupId', 'parentFolderId', 'linkedTrackId'] as const) {
-      if (track[field] === trackId) delete track[field];
-    }
+    if (track.groupId === trackId) delete track.groupId;
+    if (track.vcaGroupId === trackId) delete track.vcaGroupId;
+    if (track.parentFolderId === trackId) delete track.parentFolderId;
+    if (track.linkedTrackId === trackId) delete track.linkedTrackId;
     for (const fx of track.effects) if (fx.sidechainSourceTrackId === trackId) delete fx.sidechainSourceTrackId;
   }
   for (const group of draft.trackGroups ?? []) group.trackIds = group.trackIds.filter((id) => id !== trackId);
-  for (const scene of draft.mixerScenes ?? []) delete scene.trackState[trackId];
+  const without = <T>(map: Record<string, T>) =>
+    Object.fromEntries(Object.entries(map).filter(([id]) => id !== trackId));
+  for (const scene of draft.mixerScenes ?? []) scene.trackState = without(scene.trackState);
   for (const cue of draft.cueMixes ?? []) {
-    delete cue.sends[trackId];
-    delete cue.prePost[trackId];
+    cue.sends = without(cue.sends);
+    cue.prePost = without(cue.prePost);
   }
 }
 

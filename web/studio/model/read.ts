@@ -82,8 +82,7 @@ function keepShapes(source: Data, target: Data, objects: readonly string[], list
 
 /** Drops keys whose value is undefined, so optional fields stay absent. */
 function compact<T extends object>(record: T): T {
-  for (const key of Object.keys(record) as (keyof T)[]) if (record[key] === undefined) delete record[key];
-  return record;
+  return Object.fromEntries(Object.entries(record).filter(([, value]) => value !== undefined)) as T;
 }
 
 const CURVES: readonly CurveKind[] = ['linear', 'step', 'exponential'];

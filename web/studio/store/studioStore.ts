@@ -102,7 +102,7 @@ export function loadProject(project: Project): void {
 }
 
 /** Receives a draft of the current project: change it in place, or return the next project. */
-export type ProjectMutator = (draft: Project) => Project | void;
+export type ProjectMutator = ((draft: Project) => void) | ((draft: Project) => Project);
 
 /** Applies one edit. An edit that changes nothing leaves the history and the unsaved flag alone. */
 export function updateProject(mutator: ProjectMutator, description = 'Edit'): void {
