@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build build-native build-web run web test bench fmt lint
+.PHONY: setup build build-native build-web run web test bench fuzz fmt lint
 
 setup:
 	scripts/bootstrap
@@ -30,6 +30,17 @@ test: build
 
 bench: build
 	scripts/bench $(BUILD_DIR)
+
+# Fuzzes the record readers with libFuzzer for FUZZ_SECONDS; inputs that fail belong in
+# pluginhost/fuzz/corpus/, which the tests replay.
+FUZZ_SECONDS ?= 60
+fuzz: setup
+	mkdir -p $(BUILD_DIR)/fuzz-corpus
+	clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Ipluginhost \
+	  pluginhost/fuzz/fuzz_records.cpp pluginhost/fuzz/record_properties.cpp \
+	  pluginhost/src/json.cpp pluginhost/src/records.cpp pluginhost/src/text.cpp \
+	  pluginhost/src/bundle_path.cpp -o $(BUILD_DIR)/fuzz-records
+	$(BUILD_DIR)/fuzz-records -max_total_time=$(FUZZ_SECONDS) $(BUILD_DIR)/fuzz-corpus pluginhost/fuzz/corpus
 
 fmt:
 	git ls-files '*.cpp' '*.h' | xargs -r clang-format -i
