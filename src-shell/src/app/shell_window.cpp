@@ -87,6 +87,8 @@ int run_shell_window(const ShellOptions& options, const DocumentTable& documents
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     connect_link_handling(view, GTK_WINDOW(window));
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    // The view asks to close (a driver ending its session): the window goes with it.
+    g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), window);
     if (options.automation) {
         g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), view);
     }

@@ -26,7 +26,9 @@ DesktopSandbox::DesktopSandbox() {
     ::setenv("HOME", home_.c_str(), 1);
     ::setenv("XDG_DATA_HOME", data.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", (home_ / ".cache").c_str(), 1);
+    // Caches (fonts, shaders) are shared by every sandbox of the run: building them anew takes
+    // seconds per start.
+    ::setenv("XDG_CACHE_HOME", QUORVALE_TEST_CACHE, 1);
     // No session bus: the file manager is reached through the default handler of folders.
     ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
 

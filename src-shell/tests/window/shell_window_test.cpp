@@ -301,3 +301,129 @@ TEST_F(ShellWindow, APageOfAnotherOriginGetsNoBridgeAndNoAnswer) {
 
 } // namespace
 } // namespace quorvale::testing
+
+namespace quorvale::testing {
+namespace {
+
+// The whole way a render takes in the studio: page → bridge → shell → quorvale-pluginhost →
+// render worker → CLAP fixture, and back. The shell finds the host in this build tree.
+class RealPluginHost : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        sandbox_ = std::make_unique<DesktopSandbox>();
+        ::unsetenv("QUORVALE_PLUGINHOST");
+        plugins_ = sandbox_->home() / "plugins";
+        fs::create_directories(plugins_);
+        for (const char* bundle : {"gain.clap", "crashprocess.clap"}) {
+            fs::copy(fs::path(QUORVALE_TEST_PLUGIN_DIR) / bundle, plugins_ / bundle,
+                     fs::copy_options::recursive);
+        }
+        driver_ = std::make_unique<WebDriverSession>(QUORVALE_TEST_SHELL,
+                                                     sandbox_->log_file("shell.log"));
+    }
+    static void TearDownTestSuite() {
+        driver_.reset();
+        sandbox_.reset();
+    }
+
+    static std::unique_ptr<DesktopSandbox> sandbox_;
+    static std::unique_ptr<WebDriverSession> driver_;
+    static fs::path plugins_;
+};
+
+std::unique_ptr<DesktopSandbox> RealPluginHost::sandbox_;
+std::unique_ptr<WebDriverSession> RealPluginHost::driver_;
+fs::path RealPluginHost::plugins_;
+
+TEST_F(RealPluginHost, ScansAFolderOfFixturePlugins) {
+    const ScriptResult scan = driver_->run(
+        "return await window.__QUORVALE_SHELL__.invoke('plugin_scan', { roots: [args] });",
+        plugins_.string());
+    ASSERT_TRUE(scan.ok) << scan.error;
+    ASSERT_TRUE(scan.value.is_string());
+    const std::string text = scan.value.get<std::string>();
+    EXPECT_EQ(text.back(), '\n'); // the record exactly as the host printed it
+    const json record = json::parse(text);
+    EXPECT_EQ(record["searched"], json({plugins_.string()}));
+    ASSERT_EQ(record["bundles"].size(), 2u);
+    const json& gain = record["bundles"][1];
+    EXPECT_EQ(gain["path"], (plugins_ / "gain.clap").string());
+    EXPECT_EQ(gain["ok"], true);
+    ASSERT_EQ(gain["plugins"].size(), 1u);
+    EXPECT_EQ(gain["plugins"][0]["pluginId"], "org.quorvale.fixture.gain");
+    EXPECT_EQ(gain["plugins"][0]["params"][0]["name"], "Gain");
+}
+
+TEST_F(RealPluginHost, RendersAudioThroughTheGainFixture) {
+    // Each channel holds its own constant, so a swapped, dropped or scaled channel shows.
+    const ScriptResult rendered = driver_->run(R"(
+        const frames = 4096;
+        const input = new Float32Array(frames * 2);
+        for (let i = 0; i < frames; i++) { input[2 * i] = 0.25; input[2 * i + 1] = -0.5; }
+        const job = { path: args.bundle, pluginId: 'org.quorvale.fixture.gain', sampleRate: 48000,
+                      inChannels: 2, outChannels: 2, frames, blockSize: 512,
+                      params: { '0': 20 * Math.log10(0.5) }, inputFile: '/etc/passwd' };
+        const output = await window.__QUORVALE_SHELL__.invoke('plugin_render', input,
+            { headers: { 'x-render-job': encodeURIComponent(JSON.stringify(job)) } });
+        const samples = new Float32Array(output);
+        let left = true, right = true;
+        for (let i = 0; i < frames; i++) {
+          left &&= Math.abs(samples[2 * i] - 0.125) < 1e-6;
+          right &&= Math.abs(samples[2 * i + 1] + 0.25) < 1e-6;
+        }
+        return { bytes: output.byteLength, left, right };)",
+                                               {{"bundle", (plugins_ / "gain.clap").string()}});
+    ASSERT_TRUE(rendered.ok) << rendered.error;
+    EXPECT_EQ(rendered.value["bytes"], 4096 * 2 * 4);
+    EXPECT_EQ(rendered.value["left"], true);
+    EXPECT_EQ(rendered.value["right"], true);
+
+    // No scratch directory of this shell is left behind.
+    for (const auto& entry : fs::directory_iterator(fs::temp_directory_path())) {
+        EXPECT_NE(entry.path().filename().string().rfind("quorvale-render-", 0), 0u)
+            << entry.path() << " was left behind";
+    }
+}
+
+TEST_F(RealPluginHost, ReportsAPluginThatCrashesWhileRendering) {
+    const ScriptResult crashed =
+        driver_->run(R"(
+        const job = { path: args.bundle, pluginId: args.id, sampleRate: 48000, inChannels: 2,
+                      outChannels: 2, frames: 64, blockSize: 64 };
+        return await window.__QUORVALE_SHELL__.invoke('plugin_render', new Float32Array(128),
+            { headers: { 'x-render-job': encodeURIComponent(JSON.stringify(job)) } });)",
+                     {{"bundle", (plugins_ / "crashprocess.clap").string()},
+                      {"id", "org.quorvale.fixture.crashprocess"}});
+    ASSERT_FALSE(crashed.ok);
+    EXPECT_EQ(crashed.error.rfind("the plugin crashed while rendering", 0), 0u) << crashed.error;
+}
+
+// The production program with the interface it was built with.
+TEST(ProductionShell, OpensTheInterfaceWithTheBridge) {
+    const DesktopSandbox sandbox;
+    WebDriverSession driver(QUORVALE_SHELL, sandbox.log_file("shell.log"));
+    EXPECT_EQ(driver.current_address().rfind("app://localhost/", 0), 0u);
+    const ScriptResult page = driver.run(R"(
+        await new Promise((resolve) => setTimeout(resolve, 1500));
+        return { bridge: typeof window.__QUORVALE_SHELL__?.invoke, title: document.title };)");
+    ASSERT_TRUE(page.ok) << page.error;
+    EXPECT_EQ(page.value["bridge"], "function");
+    EXPECT_FALSE(page.value["title"].get<std::string>().empty());
+    save_artifact("quorvale-window.png", driver.screenshot_png());
+}
+
+TEST(ProductionShell, KeepsTheProfileAcrossRestarts) {
+    const DesktopSandbox sandbox;
+    {
+        WebDriverSession first(QUORVALE_TEST_SHELL, sandbox.log_file("first.log"));
+        ASSERT_TRUE(first.run("localStorage.setItem('quorvale_test_v1', 'kept'); return null;").ok);
+    }
+    WebDriverSession second(QUORVALE_TEST_SHELL, sandbox.log_file("second.log"));
+    const ScriptResult stored = second.run("return localStorage.getItem('quorvale_test_v1');");
+    ASSERT_TRUE(stored.ok) << stored.error;
+    EXPECT_EQ(stored.value, "kept");
+    EXPECT_TRUE(fs::is_directory(sandbox.home() / ".local" / "share" / "app.quorvale.studio"));
+}
+
+} // namespace
+} // namespace quorvale::testing

@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <netinet/in.h>
+#include <sstream>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <thread>
@@ -25,6 +27,32 @@ int free_port() {
 
 void own_process_group(gpointer) {
     ::setpgid(0, 0);
+}
+
+// Whether anything but the driver itself (the group's leader) still runs in its group.
+bool shell_still_running(pid_t group) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos || std::stoi(name) == group) {
+            continue;
+        }
+        std::ifstream file(entry.path() / "stat");
+        const std::string stat((std::istreambuf_iterator<char>(file)),
+                               std::istreambuf_iterator<char>());
+        const auto after_name = stat.rfind(") ");
+        if (after_name == std::string::npos) {
+            continue;
+        }
+        std::istringstream fields(stat.substr(after_name + 2));
+        std::string state;
+        long parent = 0;
+        long process_group = 0;
+        fields >> state >> parent >> process_group;
+        if (process_group == group && state != "Z") {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -81,7 +109,13 @@ WebDriverSession::~WebDriverSession() {
     if (driver_ != nullptr) {
         const char* id = g_subprocess_get_identifier(driver_);
         if (id != nullptr) {
-            ::kill(-std::stoi(id), SIGKILL);
+            // The shell closes its window when the session ends; let it finish as a user's
+            // would (its storage is written on the way out) before the group is killed.
+            const pid_t group = std::stoi(id);
+            for (int attempt = 0; attempt < 200 && shell_still_running(group); ++attempt) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            ::kill(-group, SIGKILL);
         }
         g_subprocess_wait(driver_, nullptr, nullptr);
         g_object_unref(driver_);
