@@ -17,8 +17,9 @@ build-native:
 	cmake -S . -B $(BUILD_DIR) -G Ninja
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# Opens the studio window with the local backend answering beside it.
 run: build
-	$(BUILD_DIR)/bin/quorvale-pluginhost || true
+	scripts/with-backend $(BUILD_DIR)/bin/quorvale
 
 # The web edition on the development server (127.0.0.1:8080) beside a local backend.
 web: setup
