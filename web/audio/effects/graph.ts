@@ -1,0 +1,101 @@
+// Thin wiring helpers shared by the builders.
+
+/** What a builder may keep for its owner: started LFOs and generated impulses. */
+export interface EffectBuildContext {
+  impulseCache: Map<string, AudioBuffer>;
+  chorusLFOs: OscillatorNode[];
+}
+
+export function createEffectBuildContext(): EffectBuildContext {
+  return { impulseCache: new Map(), chorusLFOs: [] };
+}
+
+/**
+ * Presents a multi-node effect as one node: the input node is returned with `connect` redirected to
+ * the output node, and `disconnect` (after an optional clean-up) disconnecting both.
+ */
+export function composite(input: AudioNode, output: AudioNode, cleanup?: () => void): AudioNode {
+  if (input === output && !cleanup) return input;
+  const connectOutput = output.connect.bind(output) as (...args: unknown[]) => unknown;
+  const disconnectInput = input.disconnect.bind(input) as (...args: unknown[]) => void;
+  const disconnectOutput = output.disconnect.bind(output) as (...args: unknown[]) => void;
+  input.connect = ((...args: unknown[]) => connectOutput(...args)) as AudioNode['connect'];
+  input.disconnect = ((...args: unknown[]) => {
+    cleanup?.();
+    if (input !== output) disconnectInput();
+    disconnectOutput(...args);
+  }) as AudioNode['disconnect'];
+  return input;
+}
+
+/** Connects nodes in series and returns the last. */
+export function chain(...nodes: AudioNode[]): AudioNode {
+  for (let i = 1; i < nodes.length; i++) nodes[i - 1]!.connect(nodes[i]!);
+  return nodes[nodes.length - 1]!;
+}
+
+export function gain(audio: BaseAudioContext, value = 1): GainNode {
+  return new GainNode(audio, { gain: value });
+}
+
+/** Starts an oscillator driving `target` through a depth gain, and hands it to the build context. */
+export function lfo(
+  audio: BaseAudioContext,
+  context: EffectBuildContext,
+  frequency: number,
+  depth: number,
+  target: AudioParam,
+  type: OscillatorType = 'sine',
+): OscillatorNode {
+  const oscillator = new OscillatorNode(audio, { type, frequency });
+  oscillator.connect(gain(audio, depth)).connect(target);
+  oscillator.start();
+  context.chorusLFOs.push(oscillator);
+  return oscillator;
+}
+
+/**
+ * An AudioWorkletNode for a processor, with its parameters set; null (and a warning naming the
+ * effect and the processor) when the processor cannot be created, so the caller takes its fallback.
+ */
+export function workletNode(
+  audio: BaseAudioContext,
+  effectType: string,
+  processor: string,
+  parameters: Record<string, number>,
+  options: AudioWorkletNodeOptions = {},
+): AudioWorkletNode | null {
+  try {
+    const node = new AudioWorkletNode(audio, processor, { numberOfInputs: 1, numberOfOutputs: 1, ...options });
+    for (const [name, value] of Object.entries(parameters)) {
+      const param = node.parameters.get(name);
+      if (param) param.value = value;
+    }
+    return node;
+  } catch (error) {
+    console.warn(`${effectType}: worklet processor "${processor}" unavailable, using its fallback graph`, error);
+    return null;
+  }
+}
+
+export function hasStereoPanner(audio: BaseAudioContext): boolean {
+  return typeof audio.createStereoPanner === 'function';
+}
+
+export function hasChannelRouting(audio: BaseAudioContext): boolean {
+  return typeof audio.createChannelSplitter === 'function' && typeof audio.createChannelMerger === 'function';
+}
+
+/** A BiquadFilterNode; `Q` for low- and high-pass types is in decibels (see crossover.ts). */
+export function biquad(
+  audio: BaseAudioContext,
+  type: BiquadFilterType,
+  frequency: number,
+  options: Partial<BiquadFilterOptions> = {},
+): BiquadFilterNode {
+  return new BiquadFilterNode(audio, { type, frequency, ...options });
+}
+
+export function compressor(audio: BaseAudioContext, options: DynamicsCompressorOptions): DynamicsCompressorNode {
+  return new DynamicsCompressorNode(audio, options);
+}
