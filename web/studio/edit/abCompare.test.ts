@@ -14,7 +14,7 @@ describe('A/B comparison', () => {
     if (isRefusal(store)) throw new Error('refused');
     expect(store.notice?.title).toBe('A state stored. Press B to compare.');
     const stored = applyOutcome(a, store);
-    const b = { ...stored, masterVolume: 1, tracks: [{ ...stored.tracks[0]!, volume: 1 }] };
+    const b = { ...stored, masterVolume: 1, tracks: stored.tracks.map((t) => ({ ...t, volume: 1 })) };
 
     const toA = toggleAB(b, false);
     if (isRefusal(toA)) throw new Error('refused');

@@ -109,7 +109,7 @@ describe('single-clip edits', () => {
 
   it('pastes copies at T keeping their spacing, in the target track colour', () => {
     const source = project();
-    const next = applyOutcome(source, pasteClips(source, 'track-2', [clipsOf(source)[1]!, clipsOf(source)[0]!], 30));
+    const next = applyOutcome(source, pasteClips(source, 'track-2', clipsOf(source).slice(0, 2).reverse(), 30));
     expect(clipsOf(next, 'track-2').map((c) => [c.name, c.startTime, c.color])).toEqual([
       ['b (paste)', 34, '#222222'],
       ['a (paste)', 30, '#222222'],
