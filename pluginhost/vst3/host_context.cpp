@@ -2,6 +2,7 @@
 
 #include "host_object.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
