@@ -141,8 +141,9 @@ describe('undo and redo', () => {
   it('fault: a team removed since the edit is not brought back by undo', () => {
     open({ team_id: 'team-1' });
     updateProject((draft) => void (draft.name = 'X'), 'Rename');
-    const { team_id: _dropped, ...personal } = state().project;
-    studioStore.setState({ project: personal as Project });
+    const personal: Project = { ...state().project };
+    delete personal.team_id;
+    studioStore.setState({ project: personal });
     handleUndo();
     expect('team_id' in state().project).toBe(false);
   });
