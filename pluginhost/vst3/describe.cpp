@@ -83,7 +83,8 @@ BundleProbe describeBundle(const std::string& path) {
     if (!found) return failedProbe(path, "could not load " + path + ": " + found.error(), false);
     const ClassInfo& cls = found.value();
 
-    auto loaded = Plugin::load(module.value(), cls.cid, HostSettings{});
+    const HostSettings describeSettings; // 48000 Hz, 512 frames, 120 bpm, 4/4
+    auto loaded = Plugin::load(module.value(), cls.cid, describeSettings);
     if (!loaded) return failedProbe(path, "could not open " + path + ": " + loaded.error(), false);
     const Plugin& plugin = *loaded.value();
 

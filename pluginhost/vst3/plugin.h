@@ -12,7 +12,7 @@
 
 namespace quorvale::vst3 {
 
-// The host settings a plug-in is set up with.
+// The host settings a plug-in is set up with; the defaults are those used to describe one.
 struct HostSettings {
     double sampleRate = 48000.0;
     std::uint32_t maxBlockSize = 512;
