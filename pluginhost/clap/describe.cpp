@@ -21,7 +21,7 @@ std::string textOf(const char* text, std::size_t capacity) {
     return utf8Lossy(std::string_view(text, strnlen(text, capacity)));
 }
 
-std::string orDefault(const char* text, std::string fallback) {
+std::string orDefault(const char* text, const std::string& fallback) {
     std::string decoded = utf8LossyOrEmpty(text);
     return decoded.empty() ? fallback : decoded;
 }

@@ -276,10 +276,9 @@ std::uint64_t ObjectReader::unsignedInteger(const char* key, std::uint64_t max,
 std::vector<std::string> ObjectReader::textArray(const char* key) const {
     std::vector<std::string> texts;
     const Value& values = array(key);
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (!values[i].is_string())
-            throw ReadError{where(key) + " must hold only text"};
-        texts.push_back(values[i].get<std::string>());
+    for (const Value& value : values) {
+        if (!value.is_string()) throw ReadError{where(key) + " must hold only text"};
+        texts.push_back(value.get<std::string>());
     }
     return texts;
 }

@@ -135,7 +135,7 @@ std::vector<T> readList(const ObjectReader& r, const char* key, const std::strin
     return items;
 }
 
-PluginInfo readPlugin(const json::Value& value, std::string location) {
+PluginInfo readPlugin(const json::Value& value, const std::string& location) {
     const ObjectReader r(value, location);
     PluginInfo plugin;
     plugin.uid = r.text("uid");
