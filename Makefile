@@ -17,9 +17,10 @@ build-native:
 	cmake -S . -B $(BUILD_DIR) -G Ninja
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# Opens the studio window with the local backend answering beside it.
-run: build
-	scripts/with-backend $(BUILD_DIR)/bin/quorvale
+# Opens the studio window with the local backend answering beside it. The build runs inside
+# with-backend so that the embedded interface knows this installation's backend key.
+run: setup
+	scripts/with-backend sh -c '$(MAKE) --no-print-directory build && $(BUILD_DIR)/bin/quorvale'
 
 # The web edition on the development server (127.0.0.1:8080) beside a local backend.
 web: setup

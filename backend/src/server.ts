@@ -82,7 +82,9 @@ export async function startServer(given: Partial<BackendOptions> = {}): Promise<
     });
     app.notFound((c) => c.json({ code: 'PGRST404', message: `No route for ${c.req.method} ${new URL(c.req.url).pathname}`, details: null, hint: null }, 404));
 
-    app.get('/health', (c) => c.json({ status: 'ok', service: 'quorvale-backend' }));
+    // The public (anon) key is meant for every client; handing it out here lets scripts build
+    // an interface for whichever installation answers.
+    app.get('/health', (c) => c.json({ status: 'ok', service: 'quorvale-backend', publicKey: tokens.anonKey }));
     app.use('/auth/v1/*', limit(BODY_LIMITS.auth));
     app.route('/auth/v1', authRoutes(ctx));
     app.use('/rest/v1/*', limit(BODY_LIMITS.rest));
