@@ -1,10 +1,14 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { App } from './App';
+import { applyTheme } from './frame/theme';
 import './index.css';
 
 const root = document.getElementById('root');
-if (!root) throw new Error('index.html lacks the #root element');
+if (!root) throw new Error('Root element #root not found. Check your index.html.');
+
+// Before the first paint, so a light theme never flashes dark.
+applyTheme();
 
 createRoot(root).render(
   <StrictMode>

@@ -1,10 +1,33 @@
-import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import {
+  createContext,
+  useCallback,
+  useContext,
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type ReactNode,
+} from 'react';
 import { chordFromEvent, sameSteps } from './chord';
-import { CATEGORIES, defaultShortcuts, type ActiveContext, type ShortcutCategory, type ShortcutDefinition } from './definitions';
+import {
+  CATEGORIES,
+  defaultShortcuts,
+  type ActiveContext,
+  type ShortcutCategory,
+  type ShortcutDefinition,
+} from './definitions';
 import { isOwnedByElement, isTextEntry } from './keyTarget';
 import { ShortcutMatcher } from './matcher';
 import { fetchRemoteShortcuts, saveRemoteShortcuts } from './remote';
-import { applyCustomisation, localStorageKey, readStoredList, toStoredList, type Customisation } from './stored';
+import {
+  applyCustomisation,
+  localStorageKey,
+  readStoredList,
+  toStoredList,
+  type Customisation,
+  type StoredShortcut,
+} from './stored';
 
 export type ShortcutAction = () => void;
 
@@ -70,7 +93,9 @@ export function KeyboardShortcutsProvider({ userId, children }: Props) {
   const [currentContext, setCurrentContext] = useState<ActiveContext>('global');
   const [showHelp, setShowHelp] = useState(false);
   const [saving, setSaving] = useState(false);
-  const [loaded, setLoaded] = useState(false);
+  /** Whose list is loaded: null for signed out, undefined before the first load. */
+  const [loadedFor, setLoadedFor] = useState<string | null>();
+  const loaded = loadedFor === (userId ?? null);
 
   const actions = useRef(new Map<string, ShortcutAction>());
   /** Definitions registered at run time, so a reload for another user keeps them listed. */
@@ -81,37 +106,45 @@ export function KeyboardShortcutsProvider({ userId, children }: Props) {
 
   useEffect(() => {
     let current = true;
-    setLoaded(false);
     changed.current = false;
     void loadCustomisations(userId).then((stored) => {
       if (!current) return;
       const defaults = defaultShortcuts();
       const ids = new Set(defaults.map((shortcut) => shortcut.id));
       const extra = [...registered.current.values()].filter((definition) => !ids.has(definition.id));
-      setShortcuts([...defaults, ...extra].map((definition) => applyCustomisation(definition, stored.get(definition.id))));
+      setShortcuts(
+        [...defaults, ...extra].map((definition) => applyCustomisation(definition, stored.get(definition.id))),
+      );
       unlisted.current = new Map([...stored].filter(([id]) => !ids.has(id) && !registered.current.has(id)));
-      setLoaded(true);
+      setLoadedFor(userId ?? null);
     });
     return () => {
       current = false;
     };
   }, [userId]);
 
-  useEffect(() => {
-    if (!loaded || !changed.current) return;
-    changed.current = false;
-    const list = toStoredList(shortcuts, unlisted.current);
+  const persist = useCallback(async (owner: string | undefined, list: StoredShortcut[]) => {
     try {
-      localStorage.setItem(localStorageKey(userId), JSON.stringify(list));
+      localStorage.setItem(localStorageKey(owner), JSON.stringify(list));
     } catch (error) {
       console.error('Failed to save shortcuts:', error);
     }
-    if (!userId) return;
+    if (!owner) return;
     setSaving(true);
-    saveRemoteShortcuts(userId, list)
-      .catch((error: unknown) => console.error('Error saving shortcuts to database:', error))
-      .finally(() => setSaving(false));
-  }, [shortcuts, loaded, userId]);
+    try {
+      await saveRemoteShortcuts(owner, list);
+    } catch (error) {
+      console.error('Error saving shortcuts to database:', error);
+    } finally {
+      setSaving(false);
+    }
+  }, []);
+
+  useEffect(() => {
+    if (!loaded || !changed.current) return;
+    changed.current = false;
+    void persist(userId, toStoredList(shortcuts, unlisted.current));
+  }, [shortcuts, loaded, userId, persist]);
 
   const change = useCallback((update: (list: ShortcutDefinition[]) => ShortcutDefinition[]) => {
     changed.current = true;
@@ -161,7 +194,9 @@ export function KeyboardShortcutsProvider({ userId, children }: Props) {
 
   // Key presses: one listener, reading the latest list and context through refs.
   const latest = useRef({ shortcuts, currentContext });
-  latest.current = { shortcuts, currentContext };
+  useLayoutEffect(() => {
+    latest.current = { shortcuts, currentContext };
+  }, [shortcuts, currentContext]);
   useEffect(() => {
     const matcher = new ShortcutMatcher();
     const onKeyDown = (event: KeyboardEvent) => {
@@ -211,7 +246,17 @@ export function KeyboardShortcutsProvider({ userId, children }: Props) {
       setShowHelp,
       saving,
     }),
-    [shortcuts, registerShortcut, unregisterShortcut, updateShortcut, enableShortcut, replaceAll, currentContext, showHelp, saving],
+    [
+      shortcuts,
+      registerShortcut,
+      unregisterShortcut,
+      updateShortcut,
+      enableShortcut,
+      replaceAll,
+      currentContext,
+      showHelp,
+      saving,
+    ],
   );
 
   return <ShortcutsContext.Provider value={value}>{children}</ShortcutsContext.Provider>;
@@ -221,7 +266,9 @@ export function KeyboardShortcutsProvider({ userId, children }: Props) {
 export function useShortcut(definition: Omit<ShortcutRegistration, 'action'>, action: ShortcutAction): void {
   const { registerShortcut, unregisterShortcut } = useKeyboardShortcuts();
   const latestAction = useRef(action);
-  latestAction.current = action;
+  useLayoutEffect(() => {
+    latestAction.current = action;
+  });
   const { id } = definition;
   const definitionRef = useRef(definition);
   useEffect(() => {

@@ -34,7 +34,8 @@ const MODIFIER_KEYS = new Set(['Control', 'Meta', 'Alt', 'Shift', 'AltGraph', 'O
 
 export function isMacPlatform(): boolean {
   if (typeof navigator === 'undefined') return false;
-  const platform = (navigator as { userAgentData?: { platform?: string } }).userAgentData?.platform ?? navigator.platform;
+  const platform =
+    (navigator as { userAgentData?: { platform?: string } }).userAgentData?.platform ?? navigator.platform;
   return /mac|iphone|ipad/i.test(platform);
 }
 
@@ -125,7 +126,5 @@ export function formatStep(step: string): string {
   const plusKey = step.endsWith('++');
   const parts = (plusKey ? step.slice(0, -1) : step).split('+').filter(Boolean);
   if (plusKey) parts.push('+');
-  return parts
-    .map((part) => SYMBOLS[part.toLowerCase()] ?? part.charAt(0).toUpperCase() + part.slice(1))
-    .join('');
+  return parts.map((part) => SYMBOLS[part.toLowerCase()] ?? part.charAt(0).toUpperCase() + part.slice(1)).join('');
 }

@@ -74,13 +74,36 @@ describe('formatStep', () => {
 });
 
 function press(chord: string, timeMs: number, flags: Partial<KeyPress> = {}): KeyPress {
-  return { chord, timeMs, composing: false, repeat: false, handled: false, inTextField: false, ownedByElement: false, ...flags };
+  return {
+    chord,
+    timeMs,
+    composing: false,
+    repeat: false,
+    handled: false,
+    inTextField: false,
+    ownedByElement: false,
+    ...flags,
+  };
 }
 
 /** Runs a script of presses against the defaults with actions for the given ids; returns what ran. */
 function run(
   presses: KeyPress[],
-  { context = 'global' as ActiveContext, actions = ['global.help', 'nav.discover', 'nav.generate', 'nav.settings', 'audio.playPause', 'audio.stop', 'ui.toggleSidebar', 'audio.mute', 'timeline.muteTrack'], shortcuts = defaultShortcuts() as ShortcutDefinition[] } = {},
+  {
+    context = 'global' as ActiveContext,
+    actions = [
+      'global.help',
+      'nav.discover',
+      'nav.generate',
+      'nav.settings',
+      'audio.playPause',
+      'audio.stop',
+      'ui.toggleSidebar',
+      'audio.mute',
+      'timeline.muteTrack',
+    ],
+    shortcuts = defaultShortcuts() as ShortcutDefinition[],
+  } = {},
 ) {
   const matcher = new ShortcutMatcher();
   return presses.map((p) => matcher.press(p, shortcuts, context, (id) => actions.includes(id)));
@@ -90,7 +113,12 @@ describe('ShortcutMatcher', () => {
   it.each<[string, KeyPress[], ActiveContext, (string | null)[]]>([
     ['g then d within a second opens Discover', [press('g', 0), press('d', 900)], 'global', [null, 'nav.discover']],
     ['g alone is forgotten after a second', [press('g', 0), press('d', 1200)], 'global', [null, null]],
-    ['g then x does nothing and clears the buffer', [press('g', 0), press('x', 100), press('d', 200)], 'global', [null, null, null]],
+    [
+      'g then x does nothing and clears the buffer',
+      [press('g', 0), press('x', 100), press('d', 200)],
+      'global',
+      [null, null, null],
+    ],
     ['g then g opens Generate', [press('g', 0), press('g', 100)], 'global', [null, 'nav.generate']],
     ['g then comma opens Settings', [press('g', 0), press(',', 100)], 'global', [null, 'nav.settings']],
     ['? typed with shift opens help', [press('shift+?', 0)], 'global', ['global.help']],
@@ -98,9 +126,24 @@ describe('ShortcutMatcher', () => {
     ['cmd+\\ toggles the sidebar on a Mac', [press('cmd+\\', 0)], 'global', ['ui.toggleSidebar']],
     ['space plays in the studio', [press('space', 0)], 'studio', ['audio.playPause']],
     ['space is out of scope on other pages', [press('space', 0)], 'global', [null]],
-    ['m mutes, shift+m mutes the track', [press('m', 0), press('shift+m', 10)], 'studio', ['audio.mute', 'timeline.muteTrack']],
-    ['a sequence key after a modifier chord starts fresh', [press('g', 0), press('ctrl+\\', 10), press('d', 20)], 'global', [null, 'ui.toggleSidebar', null]],
-    ['a modifier alone does not break a sequence', [press('g', 0), press('shift', 10), press('d', 20)], 'global', [null, null, 'nav.discover']],
+    [
+      'm mutes, shift+m mutes the track',
+      [press('m', 0), press('shift+m', 10)],
+      'studio',
+      ['audio.mute', 'timeline.muteTrack'],
+    ],
+    [
+      'a sequence key after a modifier chord starts fresh',
+      [press('g', 0), press('ctrl+\\', 10), press('d', 20)],
+      'global',
+      [null, 'ui.toggleSidebar', null],
+    ],
+    [
+      'a modifier alone does not break a sequence',
+      [press('g', 0), press('shift', 10), press('d', 20)],
+      'global',
+      [null, null, 'nav.discover'],
+    ],
   ])('%s', (_name, presses, context, expected) => {
     const outcomes = run(presses, { context });
     expect(outcomes.map((o) => (o.kind === 'run' ? o.id : null))).toEqual(expected);

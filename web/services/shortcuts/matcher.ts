@@ -73,7 +73,9 @@ export class ShortcutMatcher {
     const match = runnable(this.buffer);
     if (match) return this.run(match.id);
     const pending = candidates.some(
-      (shortcut) => shortcut.keys.length > this.buffer.length && stepsMatch(shortcut.keys.slice(0, this.buffer.length), this.buffer),
+      (shortcut) =>
+        shortcut.keys.length > this.buffer.length &&
+        stepsMatch(shortcut.keys.slice(0, this.buffer.length), this.buffer),
     );
     if (!pending) this.buffer = [];
     return { kind: 'ignore' };

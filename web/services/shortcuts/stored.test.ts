@@ -2,7 +2,11 @@ import { describe, expect, it } from 'vitest';
 import { defaultShortcuts } from './definitions';
 import { applyCustomisation, localStorageKey, readStoredList, toStoredList } from './stored';
 
-const mute = () => defaultShortcuts().find((s) => s.id === 'audio.mute')!;
+function mute() {
+  const found = defaultShortcuts().find((s) => s.id === 'audio.mute');
+  if (!found) throw new Error('audio.mute is a default');
+  return found;
+}
 
 describe('merging a stored list into the defaults', () => {
   it.each([

@@ -37,7 +37,10 @@ export function readStoredList(value: unknown): Map<string, Customisation> {
   return entries;
 }
 
-export function applyCustomisation(definition: ShortcutDefinition, customisation: Customisation | undefined): ShortcutDefinition {
+export function applyCustomisation(
+  definition: ShortcutDefinition,
+  customisation: Customisation | undefined,
+): ShortcutDefinition {
   if (!customisation) return definition;
   return {
     ...definition,

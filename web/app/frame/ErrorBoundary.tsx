@@ -1,0 +1,27 @@
+import { Component, type ErrorInfo, type ReactNode } from 'react';
+
+/** Keeps one failing page from blanking the whole window; offers a reload. */
+export class ErrorBoundary extends Component<{ children: ReactNode }, { error: Error | null }> {
+  override state = { error: null as Error | null };
+
+  static getDerivedStateFromError(error: Error) {
+    return { error };
+  }
+
+  override componentDidCatch(error: Error, info: ErrorInfo) {
+    console.error('Interface error:', error, info.componentStack);
+  }
+
+  override render() {
+    if (!this.state.error) return this.props.children;
+    return (
+      <div role="alert" className="flex min-h-screen flex-col items-center justify-center gap-3 p-8 text-center">
+        <h1 className="text-xl font-semibold">Something went wrong.</h1>
+        <p className="text-neutral-400">{this.state.error.message}</p>
+        <button className="rounded bg-sky-600 px-3 py-1.5 text-sm text-white" onClick={() => location.reload()}>
+          Reload
+        </button>
+      </div>
+    );
+  }
+}

@@ -1,0 +1,135 @@
+import { Dialog, Tabs } from 'radix-ui';
+import { useState } from 'react';
+import { formatStep } from '../../services/shortcuts/chord';
+import { CATEGORIES, type ShortcutDefinition } from '../../services/shortcuts/definitions';
+import { useKeyboardShortcuts } from '../../services/shortcuts/KeyboardShortcutsProvider';
+
+type Tab = 'current' | 'all' | 'most-used';
+
+export function ShortcutKeys({ keys }: { keys: readonly string[] }) {
+  return (
+    <span className="flex items-center gap-1 text-xs text-neutral-300">
+      {keys.map((step, index) => (
+        <span key={index} className="flex items-center gap-1">
+          {index > 0 && <span className="text-neutral-500">then</span>}
+          <kbd className="rounded border border-neutral-700 bg-neutral-800 px-1.5 py-0.5 font-sans">
+            {formatStep(step)}
+          </kbd>
+        </span>
+      ))}
+    </span>
+  );
+}
+
+function matches(shortcut: ShortcutDefinition, query: string): boolean {
+  const text = query.trim().toLowerCase();
+  if (!text) return true;
+  return [shortcut.name, shortcut.description, shortcut.keys.join(' '), shortcut.category].some((field) =>
+    field.toLowerCase().includes(text),
+  );
+}
+
+export function ShortcutsHelpDialog() {
+  const { shortcuts, currentContext, showHelp, setShowHelp } = useKeyboardShortcuts();
+  const [query, setQuery] = useState('');
+  const [tab, setTab] = useState<Tab>('current');
+
+  const current = shortcuts.filter(
+    (shortcut) =>
+      shortcut.enabled && (shortcut.global === true || !shortcut.context || shortcut.context === currentContext),
+  );
+  const lists: Record<Tab, ShortcutDefinition[]> = { current, all: shortcuts, 'most-used': [] };
+  const shown = lists[tab].filter((shortcut) => matches(shortcut, query));
+
+  const onOpenChange = (open: boolean) => {
+    if (open) {
+      setQuery('');
+      setTab('current');
+    }
+    setShowHelp(open);
+  };
+
+  return (
+    <Dialog.Root open={showHelp} onOpenChange={onOpenChange}>
+      <Dialog.Portal>
+        <Dialog.Overlay className="fixed inset-0 z-50 bg-black/60" />
+        <Dialog.Content className="fixed top-[8vh] left-1/2 z-50 flex max-h-[84vh] w-[min(44rem,94vw)] -translate-x-1/2 flex-col rounded-lg border border-neutral-700 bg-neutral-900 p-5 text-neutral-100 shadow-xl">
+          <div className="flex items-center gap-2">
+            <Dialog.Title className="text-lg font-semibold">Keyboard Shortcuts</Dialog.Title>
+            {currentContext !== 'global' && (
+              <span className="rounded bg-sky-900 px-2 py-0.5 text-xs text-sky-200">{currentContext}</span>
+            )}
+          </div>
+          <Dialog.Description className="sr-only">Every keyboard shortcut, grouped by category</Dialog.Description>
+          <input
+            type="search"
+            aria-label="Search shortcuts"
+            placeholder="Search shortcuts..."
+            value={query}
+            onChange={(event) => setQuery(event.target.value)}
+            className="mt-3 h-9 rounded border border-neutral-700 bg-neutral-950 px-2 text-sm"
+          />
+          <Tabs.Root value={tab} onValueChange={(value) => setTab(value as Tab)} className="mt-3 flex min-h-0 flex-col">
+            <Tabs.List className="flex gap-1 border-b border-neutral-800 text-sm">
+              {(
+                [
+                  ['current', `Current Context (${current.length})`],
+                  ['all', `All Shortcuts (${shortcuts.length})`],
+                  ['most-used', 'Most Used'],
+                ] as const
+              ).map(([value, label]) => (
+                <Tabs.Trigger
+                  key={value}
+                  value={value}
+                  className="px-3 py-1.5 text-neutral-400 data-[state=active]:border-b-2 data-[state=active]:border-sky-500 data-[state=active]:text-neutral-100"
+                >
+                  {label}
+                </Tabs.Trigger>
+              ))}
+            </Tabs.List>
+            <div className="mt-3 min-h-0 overflow-y-auto">
+              {shown.length === 0 ? (
+                <div className="py-10 text-center">
+                  <p className="font-medium">{query ? 'No shortcuts found' : 'No shortcuts available'}</p>
+                  <p className="text-sm text-neutral-400">
+                    {query
+                      ? 'Try adjusting your search query'
+                      : 'Switch to a different context to see available shortcuts'}
+                  </p>
+                </div>
+              ) : (
+                CATEGORIES.map((category) => {
+                  const rows = shown.filter((shortcut) => shortcut.category === category.id);
+                  if (rows.length === 0) return null;
+                  return (
+                    <section key={category.id} className="mb-4">
+                      <h3 className="mb-1 text-xs font-semibold tracking-wide text-neutral-400 uppercase">
+                        {category.name} <span className="text-neutral-500">({rows.length})</span>
+                      </h3>
+                      <ul className="divide-y divide-neutral-800">
+                        {rows.map((shortcut) => (
+                          <li key={shortcut.id} className="flex items-center gap-3 py-1.5">
+                            <div className="flex-1">
+                              <p className="text-sm">
+                                {shortcut.name}{' '}
+                                <span className="ml-1 rounded bg-neutral-800 px-1.5 text-[10px] text-neutral-400">
+                                  {shortcut.global ? 'Global' : (shortcut.context ?? 'Global')}
+                                </span>
+                              </p>
+                              <p className="text-xs text-neutral-500">{shortcut.description}</p>
+                            </div>
+                            <ShortcutKeys keys={shortcut.keys} />
+                          </li>
+                        ))}
+                      </ul>
+                    </section>
+                  );
+                })
+              )}
+            </div>
+          </Tabs.Root>
+        </Dialog.Content>
+      </Dialog.Portal>
+    </Dialog.Root>
+  );
+}

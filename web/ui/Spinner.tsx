@@ -1,0 +1,8 @@
+export function Spinner({ className = '' }: { className?: string }) {
+  return (
+    <span
+      aria-hidden="true"
+      className={`inline-block size-4 animate-spin rounded-full border-2 border-current border-t-transparent ${className}`}
+    />
+  );
+}
