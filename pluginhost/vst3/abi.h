@@ -91,16 +91,11 @@ inline constexpr int32 kMain = 0;
 inline constexpr int32 kAux = 1;
 inline constexpr uint32 kDefaultActive = 1u << 0;
 
-// Processing modes and sample sizes.
-inline constexpr int32 kRealtime = 0;
-inline constexpr int32 kPrefetch = 1;
+// The offline processing mode and 32-bit samples.
 inline constexpr int32 kOffline = 2;
 inline constexpr int32 kSample32 = 0;
-inline constexpr int32 kSample64 = 1;
 
-// Speakers of an arrangement (one bit each).
-inline constexpr SpeakerArrangement kSpeakerL = 1u << 0;
-inline constexpr SpeakerArrangement kSpeakerR = 1u << 1;
+// The mono speaker; an arrangement has one bit per speaker, left and right being bits 0 and 1.
 inline constexpr SpeakerArrangement kSpeakerM = 1u << 19;
 
 struct PFactoryInfo {

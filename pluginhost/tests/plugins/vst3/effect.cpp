@@ -178,14 +178,12 @@ private:
 
 FactoryDescription describeFactory() {
     // The controller class comes first, so the host must look for the audio module class.
-    return {
-        "Quorvale Fixtures",
-        3,
-        {{controllerId, "Component Controller Class", "Fixture Delay Controller", u"", "", "1.0.0",
-          u"",
-          [] { return static_cast<FUnknown*>(static_cast<IEditController*>(new Controller)); }},
-         {effectId, "Audio Module Class", "Fixture Delay", u"Fixture Délai", "Fx|Delay", "1.0.0",
-          u"", [] { return static_cast<FUnknown*>(static_cast<IComponent*>(new Effect)); }}}};
+    return {"Quorvale Fixtures",
+            3,
+            {{controllerId, controllerCategory, "Fixture Delay Controller", u"", "", "1.0.0", u"",
+              [] { return static_cast<FUnknown*>(static_cast<IEditController*>(new Controller)); }},
+             {effectId, audioModuleCategory, "Fixture Delay", u"Fixture Délai", "Fx|Delay", "1.0.0",
+              u"", [] { return static_cast<FUnknown*>(static_cast<IComponent*>(new Effect)); }}}};
 }
 
 } // namespace fixture

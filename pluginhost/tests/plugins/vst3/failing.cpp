@@ -38,8 +38,8 @@ public:
 FactoryDescription describeFactory() {
     return {"Quorvale Fixtures",
             3,
-            {{Uid::fromWords(0xFA11FA11, 0, 0, 1), "Audio Module Class", "Failing", u"Failing",
-              "Fx", "1.0", u"1.0",
+            {{Uid::fromWords(0xFA11FA11, 0, 0, 1), audioModuleCategory, "Failing", u"Failing", "Fx",
+              "1.0", u"1.0",
               [] { return static_cast<FUnknown*>(static_cast<IComponent*>(new Failing)); }}}};
 }
 

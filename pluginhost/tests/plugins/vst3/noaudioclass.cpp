@@ -4,11 +4,11 @@
 namespace fixture {
 
 FactoryDescription describeFactory() {
-    return {"Quorvale Fixtures",
-            3,
-            {{Uid::fromWords(1, 1, 1, 1), "Component Controller Class", "Lonely Controller",
-              u"Lonely Controller", "", "1.0", u"1.0",
-              [] { return static_cast<FUnknown*>(nullptr); }}}};
+    return {
+        "Quorvale Fixtures",
+        3,
+        {{Uid::fromWords(1, 1, 1, 1), controllerCategory, "Lonely Controller", u"Lonely Controller",
+          "", "1.0", u"1.0", [] { return static_cast<FUnknown*>(nullptr); }}}};
 }
 
 } // namespace fixture

@@ -24,7 +24,7 @@ public:
 FactoryDescription describeFactory() {
     return {"Quorvale Fixtures",
             1,
-            {{noBusesId, "Audio Module Class", "No Buses", u"", "", "", u"",
+            {{noBusesId, audioModuleCategory, "No Buses", u"", "", "", u"",
               [] { return static_cast<FUnknown*>(static_cast<IComponent*>(new NoBuses)); }}}};
 }
 

@@ -99,8 +99,8 @@ FactoryDescription describeFactory() {
     // A second version of the factory only: names come from the narrow class information.
     return {"Quorvale Fixtures",
             2,
-            {{synthId, "Audio Module Class", "Fixture Synth", u"ignored",
-              "Instrument/Synth | Poly ", "0.9.1", u"ignored",
+            {{synthId, audioModuleCategory, "Fixture Synth", u"ignored", "Instrument/Synth | Poly ",
+              "0.9.1", u"ignored",
               [] { return static_cast<FUnknown*>(static_cast<IComponent*>(new Synth)); }}}};
 }
 
