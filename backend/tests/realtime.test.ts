@@ -95,3 +95,16 @@ test('joining a project channel without access is refused', async () => {
   assert.equal(malformed.status, 'CHANNEL_ERROR');
   await outsider.client.removeChannel(malformed.channel);
 });
+
+test('a refreshed access token keeps the channel; an invalid one closes it', async () => {
+  const joined = await join(b, `studio-${project}`);
+  assert.equal(joined.status, 'SUBSCRIBED');
+  const refreshed = await b.client.auth.refreshSession();
+  await b.client.realtime.setAuth(refreshed.data.session!.access_token);
+  await new Promise((r) => setTimeout(r, 300));
+  assert.equal(joined.channel.state, 'joined');
+
+  await b.client.realtime.setAuth('not-a-token');
+  await until('the channel to close', () => (joined.channel.state === 'closed' || joined.channel.state === 'errored' ? true : undefined));
+  await b.client.removeChannel(joined.channel);
+});
