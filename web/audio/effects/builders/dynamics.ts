@@ -5,6 +5,9 @@ import { linkwitzRiley, threeBandSplit } from '../crossover.ts';
 import { clamp } from '../params.ts';
 import { defineEffect } from './define.ts';
 
+/** The look-ahead delay of a DynamicsCompressorNode in the browser engines we run on. */
+export const COMPRESSOR_LOOKAHEAD_SECONDS = 0.006;
+
 /** A compressor followed by a make-up gain, as one node. */
 function withMakeup(audio: BaseAudioContext, node: AudioNode, makeupDb: number): AudioNode {
   return composite(node, chain(node, gain(audio, dbToGain(makeupDb))));
@@ -68,7 +71,9 @@ export const deEsser = defineEffect(EFFECT_PARAMS['de-esser'], (audio, p) => {
   const low = linkwitzRiley(audio, 'lowpass', p.frequency);
   const high = linkwitzRiley(audio, 'highpass', p.frequency);
   input.connect(low.input);
-  low.output.connect(output);
+  // The compressor looks 6 ms ahead in both Chromium and WebKit; the untouched band waits as long,
+  // or the two halves would comb-filter each other around the crossover.
+  chain(low.output, new DelayNode(audio, { maxDelayTime: 1, delayTime: COMPRESSOR_LOOKAHEAD_SECONDS }), output);
   input.connect(high.input);
   const sibilance = compressorNode(audio, {
     threshold: p.threshold,
