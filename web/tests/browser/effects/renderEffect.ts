@@ -46,7 +46,7 @@ export async function renderEffect(
 }
 
 /** Deterministic white noise in −amplitude..amplitude. */
-export function noise(frames: number, amplitude = 0.5, seed = 1): Float32Array {
+export function noise(frames: number, amplitude = 0.5, seed = 1): Float32Array<ArrayBuffer> {
   let state = seed >>> 0 || 1;
   return Float32Array.from({ length: frames }, () => {
     state ^= state << 13;
@@ -56,7 +56,7 @@ export function noise(frames: number, amplitude = 0.5, seed = 1): Float32Array {
   });
 }
 
-export function impulse(frames: number, at = 0): Float32Array {
+export function impulse(frames: number, at = 0): Float32Array<ArrayBuffer> {
   const signal = new Float32Array(frames);
   signal[at] = 1;
   return signal;
