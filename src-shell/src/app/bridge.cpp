@@ -37,18 +37,18 @@ void refuse(WebKitURISchemeRequest* request, unsigned status, std::string senten
     finish_request(request, status, "text/plain", std::move(sentence), cors);
 }
 
-void answer(WebKitURISchemeRequest* request, const Outcome<Reply>& outcome,
-            const HeaderList& cors) {
+// Raw replies move into the response: an audio buffer may be hundreds of megabytes.
+void answer(WebKitURISchemeRequest* request, Outcome<Reply> outcome, const HeaderList& cors) {
     if (!outcome.ok()) {
         refuse(request, 500, outcome.error(), cors);
         return;
     }
-    if (const auto* raw = std::get_if<commands::RawBytes>(&outcome.value())) {
-        finish_request(request, 200, "application/octet-stream", raw->bytes, cors);
+    Reply reply = std::move(outcome).value();
+    if (auto* raw = std::get_if<commands::RawBytes>(&reply)) {
+        finish_request(request, 200, "application/octet-stream", std::move(raw->bytes), cors);
         return;
     }
-    finish_request(request, 200, "application/json",
-                   std::get<nlohmann::json>(outcome.value()).dump(), cors);
+    finish_request(request, 200, "application/json", std::get<nlohmann::json>(reply).dump(), cors);
 }
 
 // Reads the request body whole; beyond `limit` bytes only the fact that it is larger matters, so
@@ -90,7 +90,7 @@ void run_on_worker(GTask* task, gpointer, gpointer data, GCancellable*) {
 
 void finish_on_main_loop(GObject*, GAsyncResult* result, gpointer) {
     auto* call = static_cast<Call*>(g_task_get_task_data(G_TASK(result)));
-    answer(call->request, *call->outcome, call->cors);
+    answer(call->request, std::move(*call->outcome), call->cors);
 }
 
 std::string origin_of_view(WebKitURISchemeRequest* request) {
