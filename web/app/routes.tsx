@@ -17,6 +17,7 @@ const ResetPasswordPage = lazyPage(() => import('../pages/auth/ResetPasswordPage
 const DesktopHandoffPage = lazyPage(() => import('../pages/auth/DesktopHandoffPage'), 'DesktopHandoffPage');
 const SettingsPage = lazyPage(() => import('../pages/settings/SettingsPage'), 'SettingsPage');
 const PluginSettingsPage = lazyPage(() => import('../pages/settings/PluginSettingsPage'), 'PluginSettingsPage');
+const StudioPage = lazyPage(() => import('../pages/studio/StudioPage'), 'StudioPage');
 const NotFoundPage = lazyPage(() => import('../pages/NotFoundPage'), 'default');
 
 const signedIn = (page: ReactNode) => <RequireAuth>{page}</RequireAuth>;
@@ -27,7 +28,6 @@ const PLACEHOLDERS: [path: string, title: string][] = [
   ['/sounds', 'My Sounds'],
   ['/discover', 'Discover'],
   ['/generate', 'Generate'],
-  ['/studio', 'Studio'],
   ['/ai-musicians', 'AI Musicians'],
   ['/agent', 'AI Agent'],
   ['/teams', 'Teams'],
@@ -74,6 +74,7 @@ export function AppRoutes() {
             <Route path="/reset-password" element={<ResetPasswordPage />} />
             <Route path="/settings" element={signedIn(<SettingsPage />)} />
             <Route path="/settings/plugins" element={<PluginSettingsPage />} />
+            <Route path="/studio" element={signedIn(<StudioPage />)} />
             {PLACEHOLDERS.map(([path, title]) => (
               <Route key={path} path={path} element={signedIn(<PlaceholderPage title={title} />)} />
             ))}

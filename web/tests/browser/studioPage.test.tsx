@@ -2,7 +2,7 @@ import '../../app/index.css';
 import { MemoryRouter } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { page, userEvent } from 'vitest/browser';
-import { StudioPage } from '../../pages/studio/StudioPage';
+import { Studio } from '../../pages/studio/Studio';
 import { createDefaultProject, createTrack } from '../../studio/model/factories';
 import type { Track } from '../../studio/model/types';
 import { loadProject, studioStore } from '../../studio/store/studioStore';
@@ -13,7 +13,7 @@ function openStudio(address = '/studio', tracks: Track[] = []): string {
   loadProject(project);
   render(
     <MemoryRouter initialEntries={[address]}>
-      <StudioPage />
+      <Studio />
       <input aria-label="Notes field" />
     </MemoryRouter>,
   );
@@ -96,7 +96,7 @@ describe('studio page', () => {
     loadProject({ ...studioStore.getState().project });
     render(
       <MemoryRouter initialEntries={['/studio']}>
-        <StudioPage />
+        <Studio />
       </MemoryRouter>,
     );
     await expect.element(page.getByRole('tab', { name: 'Mixer' })).toHaveAttribute('aria-selected', 'true');
