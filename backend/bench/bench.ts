@@ -37,7 +37,7 @@ async function time(rounds: number, work: (i: number) => PromiseLike<unknown>): 
 
 const dataDir = await mkdtemp(join(tmpdir(), 'quorvale-backend-bench-'));
 await cp(await templateFolder(), dataDir, { recursive: true });
-const backend = await startServer({ port: 0, dataDir, logRequests: process.env.BENCH_LOG === "1" });
+const backend = await startServer({ port: 0, dataDir, logRequests: process.env.BENCH_LOG === '1' });
 try {
   const client = createClient(backend.url, backend.anonKey, {
     auth: { persistSession: false, autoRefreshToken: false },
@@ -46,7 +46,11 @@ try {
   const signup = await client.auth.signUp({ email: 'bench@example.test', password: 'bench password' });
   if (signup.error) throw signup.error;
   const claims = decodeJwt(signup.data.session!.access_token) as Claims;
-  const tracks = Array.from({ length: 8 }, (_, i) => ({ id: `t${i}`, name: `Track ${i}`, clips: [{ id: `c${i}`, startTime: i, duration: 4 }] }));
+  const tracks = Array.from({ length: 8 }, (_, i) => ({
+    id: `t${i}`,
+    name: `Track ${i}`,
+    clips: [{ id: `c${i}`, startTime: i, duration: 4 }],
+  }));
   const inserted = await client
     .from('projects')
     .insert(Array.from({ length: PROJECTS }, (_, i) => ({ user_id: claims.sub, name: `Project ${i}`, tracks })))
@@ -54,20 +58,36 @@ try {
   if (inserted.error) throw inserted.error;
   const target = inserted.data[0]!.id as string;
 
-  const list = compileRead(backend.catalog, findTable(backend.catalog, 'projects'), parseReadQuery(new URLSearchParams(LIST_QUERY)), false);
+  const list = compileRead(
+    backend.catalog,
+    findTable(backend.catalog, 'projects'),
+    parseReadQuery(new URLSearchParams(LIST_QUERY)),
+    false,
+  );
   const results: [string, number[], number[]][] = [];
 
   // Warm both paths before measuring.
   await time(50, () => client.from('projects').select('id').limit(1));
   results.push([
     'project list (50 rows)',
-    await time(ROUNDS, () => client.from('projects').select('id,name,updated_at,bpm,tracks').order('updated_at', { ascending: false }).limit(50)),
+    await time(ROUNDS, () =>
+      client
+        .from('projects')
+        .select('id,name,updated_at,bpm,tracks')
+        .order('updated_at', { ascending: false })
+        .limit(50),
+    ),
     await time(ROUNDS, () => backend.db.asCaller(claims, (tx) => tx.query(list.sql, list.params))),
   ]);
 
   let version = 1;
   const viaClient = await time(ROUNDS, async (i) => {
-    const { data, error } = await client.from('projects').update({ name: `Save ${i}`, version: version + 1 }).eq('id', target).eq('version', version).select('id, version');
+    const { data, error } = await client
+      .from('projects')
+      .update({ name: `Save ${i}`, version: version + 1 })
+      .eq('id', target)
+      .eq('version', version)
+      .select('id, version');
     if (error || data.length !== 1) throw error ?? new Error('conditional update matched no row');
     version += 1;
   });

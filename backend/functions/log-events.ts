@@ -19,7 +19,8 @@ export function redact(value: unknown, depth = 0): unknown {
       .replace(/\b[A-Za-z0-9_-]{40,}\b/g, '[secret]')
       .slice(0, MAX_TEXT);
   }
-  if (typeof value !== 'object' || value === null) return typeof value === 'number' && !Number.isFinite(value) ? null : value;
+  if (typeof value !== 'object' || value === null)
+    return typeof value === 'number' && !Number.isFinite(value) ? null : value;
   if (depth >= MAX_DEPTH) return '[nested]';
   if (Array.isArray(value)) return value.slice(0, 50).map((v) => redact(v, depth + 1));
   return Object.fromEntries(
@@ -49,7 +50,9 @@ export default async function logEvents(request: Request, env: FunctionEnv): Pro
   let userId: string | null = null;
   const authorization = request.headers.get('authorization');
   if (authorization) {
-    const who = await fetch(`${env.url}/auth/v1/user`, { headers: { apikey: env.anonKey, Authorization: authorization } });
+    const who = await fetch(`${env.url}/auth/v1/user`, {
+      headers: { apikey: env.anonKey, Authorization: authorization },
+    });
     if (who.ok) userId = ((await who.json()) as { id?: string }).id ?? null;
   }
   const common = {
@@ -66,7 +69,12 @@ export default async function logEvents(request: Request, env: FunctionEnv): Pro
   if (rows.length > 0) {
     const stored = await fetch(`${env.url}/rest/v1/client_reports`, {
       method: 'POST',
-      headers: { apikey: env.serviceKey, Authorization: `Bearer ${env.serviceKey}`, 'Content-Type': 'application/json', Prefer: 'return=minimal' },
+      headers: {
+        apikey: env.serviceKey,
+        Authorization: `Bearer ${env.serviceKey}`,
+        'Content-Type': 'application/json',
+        Prefer: 'return=minimal',
+      },
       body: JSON.stringify(rows),
     });
     if (!stored.ok) return jsonError(502, 'The diagnostics could not be stored');

@@ -62,10 +62,15 @@ async function main(): Promise<void> {
   }
   if (args.reset) {
     if (!args.confirmed) {
-      process.stderr.write(`--reset deletes every account, project and file in ${args.dataDir}.\nRun again with --reset --yes to do it.\n`);
+      process.stderr.write(
+        `--reset deletes every account, project and file in ${args.dataDir}.\nRun again with --reset --yes to do it.\n`,
+      );
       process.exit(2);
     }
-    const exists = await stat(args.dataDir).then(() => true, () => false);
+    const exists = await stat(args.dataDir).then(
+      () => true,
+      () => false,
+    );
     await rm(args.dataDir, { recursive: true, force: true });
     process.stdout.write(exists ? `Deleted ${args.dataDir}\n` : `Nothing to delete at ${args.dataDir}\n`);
   }
@@ -103,7 +108,9 @@ async function main(): Promise<void> {
 main().catch((error: unknown) => {
   const text = error instanceof Error ? error.message : String(error);
   if ((error as NodeJS.ErrnoException).code === 'EADDRINUSE') {
-    process.stderr.write(`the port is already in use: ${text}\n(another backend may be running; set PORT to use another port)\n`);
+    process.stderr.write(
+      `the port is already in use: ${text}\n(another backend may be running; set PORT to use another port)\n`,
+    );
   } else process.stderr.write(`the local backend could not start: ${text}\n`);
   process.exit(1);
 });

@@ -36,7 +36,11 @@ const limit = (maxSize: number) =>
     maxSize,
     // The unread rest of the body makes the connection unusable: tell the client not to reuse it.
     onError: (c) =>
-      c.json({ code: 'PGRST413', message: `Request body is larger than ${maxSize} bytes`, details: null, hint: null }, 413, { Connection: 'close' }),
+      c.json(
+        { code: 'PGRST413', message: `Request body is larger than ${maxSize} bytes`, details: null, hint: null },
+        413,
+        { Connection: 'close' },
+      ),
   });
 
 /** The running service with its database, for in-process measurements; not part of the public API. */
@@ -70,17 +74,31 @@ export async function startServer(given: Partial<BackendOptions> = {}): Promise<
       app.use('*', async (c, next) => {
         const started = performance.now();
         await next();
-        process.stderr.write(`${c.req.method} ${new URL(c.req.url).pathname} ${c.res.status} ${(performance.now() - started).toFixed(1)}ms\n`);
+        process.stderr.write(
+          `${c.req.method} ${new URL(c.req.url).pathname} ${c.res.status} ${(performance.now() - started).toFixed(1)}ms\n`,
+        );
       });
     }
     app.onError((error, c) => {
       if (error instanceof ApiError) {
         return c.json(error.body(), error.status as 400, error.status === 413 ? { Connection: 'close' } : {});
       }
-      process.stderr.write(`internal error: ${error instanceof Error ? (error.stack ?? error.message) : String(error)}\n`);
+      process.stderr.write(
+        `internal error: ${error instanceof Error ? (error.stack ?? error.message) : String(error)}\n`,
+      );
       return c.json({ code: 'XX000', message: 'Internal error', details: null, hint: null }, 500);
     });
-    app.notFound((c) => c.json({ code: 'PGRST404', message: `No route for ${c.req.method} ${new URL(c.req.url).pathname}`, details: null, hint: null }, 404));
+    app.notFound((c) =>
+      c.json(
+        {
+          code: 'PGRST404',
+          message: `No route for ${c.req.method} ${new URL(c.req.url).pathname}`,
+          details: null,
+          hint: null,
+        },
+        404,
+      ),
+    );
 
     // The public (anon) key is meant for every client; handing it out here lets scripts build
     // an interface for whichever installation answers.

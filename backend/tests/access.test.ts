@@ -25,7 +25,10 @@ describe("one user's rows are invisible and untouchable to another", () => {
   const rows: [string, (id: string) => Record<string, unknown>][] = [
     ['projects', (id) => ({ user_id: id, name: 'Private song' })],
     ['sounds', (id) => ({ created_by: id, title: 'Private', file_url: 'http://x/a.wav' })],
-    ['ai_generations', (id) => ({ user_id: id, prompt: 'secret prompt', status: 'completed', result_url: 'http://x/g.mp3' })],
+    [
+      'ai_generations',
+      (id) => ({ user_id: id, prompt: 'secret prompt', status: 'completed', result_url: 'http://x/g.mp3' }),
+    ],
     ['ai_musicians', (id) => ({ user_id: id, name: 'Vox', role: 'singer' })],
     ['agent_conversations', (id) => ({ user_id: id, title: 'Chat' })],
     ['agent_memories', (id) => ({ user_id: id, fact: 'uses 432 Hz' })],
@@ -42,7 +45,11 @@ describe("one user's rows are invisible and untouchable to another", () => {
 
       assert.equal(await count(other.client, table, 'id', id), 0, 'another user reads it');
       assert.equal(await count(anon, table, 'id', id), 0, 'an anonymous caller reads it');
-      const changed = await other.client.from(table).update({ created_at: new Date(0).toISOString() }).eq('id', id).select('id');
+      const changed = await other.client
+        .from(table)
+        .update({ created_at: new Date(0).toISOString() })
+        .eq('id', id)
+        .select('id');
       assert.deepEqual(changed.data ?? [], [], 'another user changes it');
       const deleted = await other.client.from(table).delete().eq('id', id).select('id');
       assert.deepEqual(deleted.data ?? [], [], 'another user deletes it');
@@ -56,7 +63,11 @@ describe("one user's rows are invisible and untouchable to another", () => {
 });
 
 test('anonymous callers see public projects, sounds and completed public generations only', async () => {
-  const pub = await owner.client.from('projects').insert({ user_id: owner.id, name: 'Public', is_public: true }).select('id').single();
+  const pub = await owner.client
+    .from('projects')
+    .insert({ user_id: owner.id, name: 'Public', is_public: true })
+    .select('id')
+    .single();
   await owner.client.from('projects').insert({ user_id: owner.id, name: 'Hidden' });
   await owner.client.from('sounds').insert([
     { created_by: owner.id, title: 'Shown', file_url: 'http://x/1.wav', is_public: true },
@@ -72,7 +83,13 @@ test('anonymous callers see public projects, sounds and completed public generat
   assert.deepEqual(sounds.data, [{ title: 'Shown' }]);
   const generations = await anon.from('ai_generations').select('prompt');
   assert.deepEqual(generations.data, [{ prompt: 'public done' }]);
-  for (const table of ['project_versions', 'project_collaborators', 'user_sound_likes', 'agent_messages', 'client_reports']) {
+  for (const table of [
+    'project_versions',
+    'project_collaborators',
+    'user_sound_likes',
+    'agent_messages',
+    'client_reports',
+  ]) {
     const { data } = await anon.from(table).select('*');
     assert.deepEqual(data ?? [], [], table);
   }
@@ -92,9 +109,18 @@ describe('collaborators by role', () => {
     viewer = await backend.user('viewer');
     editor = await backend.user('editor');
     admin = await backend.user('admin');
-    project = (await owner.client.from('projects').insert({ user_id: owner.id, name: 'Band' }).select('id').single()).data!.id;
-    for (const [user, role] of [[viewer, 'viewer'], [editor, 'editor'], [admin, 'admin']] as const) {
-      const invited = await owner.client.rpc('invite_project_collaborator', { _project_id: project, _email: user.email.toUpperCase(), _role: role });
+    project = (await owner.client.from('projects').insert({ user_id: owner.id, name: 'Band' }).select('id').single())
+      .data!.id;
+    for (const [user, role] of [
+      [viewer, 'viewer'],
+      [editor, 'editor'],
+      [admin, 'admin'],
+    ] as const) {
+      const invited = await owner.client.rpc('invite_project_collaborator', {
+        _project_id: project,
+        _email: user.email.toUpperCase(),
+        _role: role,
+      });
       assert.equal(invited.error, null, JSON.stringify(invited.error));
       assert.equal(invited.data.email, user.email);
       assert.ok(invited.data.accepted_at, 'an existing account gets access at once');
@@ -105,32 +131,74 @@ describe('collaborators by role', () => {
     assert.equal(await count(viewer.client, 'projects', 'id', project), 1);
     const write = await viewer.client.from('projects').update({ name: 'Mine now' }).eq('id', project).select('id');
     assert.deepEqual(write.data, []);
-    const snapshot = await viewer.client.from('project_versions').insert({ project_id: project, user_id: viewer.id, name: 'v' });
+    const snapshot = await viewer.client
+      .from('project_versions')
+      .insert({ project_id: project, user_id: viewer.id, name: 'v' });
     assert.equal(snapshot.status, 403);
   });
 
   test('an editor changes content and snapshots, but not who has access', async () => {
-    const write = await editor.client.from('projects').update({ tracks: [{ id: 't1' }], version: 2 }).eq('id', project).eq('version', 1).select('version');
+    const write = await editor.client
+      .from('projects')
+      .update({ tracks: [{ id: 't1' }], version: 2 })
+      .eq('id', project)
+      .eq('version', 1)
+      .select('version');
     assert.deepEqual(write.data, [{ version: 2 }]);
     const publish = await editor.client.from('projects').update({ is_public: true }).eq('id', project);
     assert.equal(publish.status, 403);
-    const invite = await editor.client.rpc('invite_project_collaborator', { _project_id: project, _email: 'x@example.test', _role: 'viewer' });
+    const invite = await editor.client.rpc('invite_project_collaborator', {
+      _project_id: project,
+      _email: 'x@example.test',
+      _role: 'viewer',
+    });
     assert.match(invite.error?.message ?? '', /owner or an admin/);
-    const snap1 = await editor.client.from('project_versions').insert({ project_id: project, user_id: editor.id, name: 'One' }).select('version_number').single();
-    const snap2 = await editor.client.from('project_versions').insert({ project_id: project, user_id: editor.id, name: 'Two' }).select('version_number').single();
+    const snap1 = await editor.client
+      .from('project_versions')
+      .insert({ project_id: project, user_id: editor.id, name: 'One' })
+      .select('version_number')
+      .single();
+    const snap2 = await editor.client
+      .from('project_versions')
+      .insert({ project_id: project, user_id: editor.id, name: 'Two' })
+      .select('version_number')
+      .single();
     assert.deepEqual([snap1.data?.version_number, snap2.data?.version_number], [1, 2]);
   });
 
   test('an admin and the owner manage access; only the owner deletes', async () => {
-    const publish = await admin.client.from('projects').update({ is_public: true }).eq('id', project).select('is_public');
+    const publish = await admin.client
+      .from('projects')
+      .update({ is_public: true })
+      .eq('id', project)
+      .select('is_public');
     assert.deepEqual(publish.data, [{ is_public: true }]);
-    const roles = await owner.client.from('project_collaborators').select('email, role').eq('project_id', project).order('invited_at');
+    const roles = await owner.client
+      .from('project_collaborators')
+      .select('email, role')
+      .eq('project_id', project)
+      .order('invited_at');
     assert.equal(roles.data?.length, 3);
-    const demote = await owner.client.from('project_collaborators').update({ role: 'viewer' }).eq('project_id', project).eq('email', editor.email).select('role');
+    const demote = await owner.client
+      .from('project_collaborators')
+      .update({ role: 'viewer' })
+      .eq('project_id', project)
+      .eq('email', editor.email)
+      .select('role');
     assert.deepEqual(demote.data, [{ role: 'viewer' }]);
-    const byEditor = await editor.client.from('project_collaborators').update({ role: 'admin' }).eq('project_id', project).eq('email', editor.email).select('role');
+    const byEditor = await editor.client
+      .from('project_collaborators')
+      .update({ role: 'admin' })
+      .eq('project_id', project)
+      .eq('email', editor.email)
+      .select('role');
     assert.deepEqual(byEditor.data, []);
-    const removed = await admin.client.from('project_collaborators').delete().eq('project_id', project).eq('email', viewer.email).select('email');
+    const removed = await admin.client
+      .from('project_collaborators')
+      .delete()
+      .eq('project_id', project)
+      .eq('email', viewer.email)
+      .select('email');
     assert.deepEqual(removed.data, [{ email: viewer.email }]);
     assert.equal(await count(viewer.client, 'projects', 'id', project), 1, 'the project is still public');
     await owner.client.from('projects').update({ is_public: false }).eq('id', project);
@@ -143,9 +211,15 @@ describe('collaborators by role', () => {
 });
 
 test('an invitation to an address without an account is accepted when that account is made', async () => {
-  const project = (await owner.client.from('projects').insert({ user_id: owner.id, name: 'Later' }).select('id').single()).data!.id;
+  const project = (
+    await owner.client.from('projects').insert({ user_id: owner.id, name: 'Later' }).select('id').single()
+  ).data!.id;
   const email = `newcomer-${Date.now()}@example.test`;
-  const invited = await owner.client.rpc('invite_project_collaborator', { _project_id: project, _email: email, _role: 'editor' });
+  const invited = await owner.client.rpc('invite_project_collaborator', {
+    _project_id: project,
+    _email: email,
+    _role: 'editor',
+  });
   assert.equal(invited.data.accepted_at, null);
   const newcomer = backend.client();
   await newcomer.auth.signUp({ email, password: 'long enough' });
@@ -162,7 +236,9 @@ test('team members reach team projects by their team role', async () => {
   const added = await owner.client.from('team_members').insert({ team_id: teamId, user_id: member.id, role: 'member' });
   assert.equal(added.error, null, JSON.stringify(added.error));
 
-  const project = (await owner.client.from('projects').insert({ user_id: owner.id, name: 'Team song' }).select('id').single()).data!.id;
+  const project = (
+    await owner.client.from('projects').insert({ user_id: owner.id, name: 'Team song' }).select('id').single()
+  ).data!.id;
   const move = await owner.client.from('projects').update({ team_id: teamId }).eq('id', project).select('team_id');
   assert.deepEqual(move.data, [{ team_id: teamId }]);
   assert.equal(await count(member.client, 'projects', 'id', project), 1);
@@ -170,7 +246,9 @@ test('team members reach team projects by their team role', async () => {
   assert.deepEqual(edit.data, [{ name: 'Team song v2' }]);
   assert.equal(await count(other.client, 'projects', 'id', project), 0);
   // Someone outside the team cannot move their project into it.
-  const outsider = (await other.client.from('projects').insert({ user_id: other.id, name: 'Mine' }).select('id').single()).data!.id;
+  const outsider = (
+    await other.client.from('projects').insert({ user_id: other.id, name: 'Mine' }).select('id').single()
+  ).data!.id;
   const sneak = await other.client.from('projects').update({ team_id: teamId }).eq('id', outsider);
   assert.equal(sneak.status, 403);
 });

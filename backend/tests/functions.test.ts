@@ -16,7 +16,9 @@ before(async () => {
 after(() => backend.stop());
 
 test('audio-url signs the addresses the caller may read and refuses the others', async () => {
-  await a.client.storage.from('audio').upload(`${a.id}/mine.wav`, new Uint8Array([1, 2, 3]), { contentType: 'audio/wav' });
+  await a.client.storage
+    .from('audio')
+    .upload(`${a.id}/mine.wav`, new Uint8Array([1, 2, 3]), { contentType: 'audio/wav' });
   await b.client.storage.from('audio').upload(`${b.id}/theirs.wav`, new Uint8Array([4]), { contentType: 'audio/wav' });
   const mine = a.client.storage.from('audio').getPublicUrl(`${a.id}/mine.wav`).data.publicUrl;
   const theirs = a.client.storage.from('audio').getPublicUrl(`${b.id}/theirs.wav`).data.publicUrl;
@@ -42,7 +44,16 @@ test('log-events stores JSON batches and header-less text beacons, redacted', as
     appVersion: 'abc123',
     platform: 'web',
     userAgent: 'test',
-    errors: [{ occurredAt: new Date().toISOString(), fingerprint: 'deadbeef', severity: 'error', source: 'app', message: `Failed for ${a.email} with Bearer ${token}`, context: { password: 'hunter22', url: 'http://x/cb?access_token=abc&x=1' } }],
+    errors: [
+      {
+        occurredAt: new Date().toISOString(),
+        fingerprint: 'deadbeef',
+        severity: 'error',
+        source: 'app',
+        message: `Failed for ${a.email} with Bearer ${token}`,
+        context: { password: 'hunter22', url: 'http://x/cb?access_token=abc&x=1' },
+      },
+    ],
     usage: [{ occurredAt: new Date().toISOString(), eventType: 'page_view', pagePath: '/studio' }],
   };
   const sent = await a.client.functions.invoke('log-events', { body: batch });
@@ -58,11 +69,15 @@ test('log-events stores JSON batches and header-less text beacons, redacted', as
   const stored = await backend.admin().from('client_reports').select('kind, user_id, record').order('received_at');
   assert.equal(stored.data?.length, 3);
   const text = JSON.stringify(stored.data);
-  for (const secret of [a.email, token, 'hunter22', 'access_token=abc']) assert.ok(!text.includes(secret), `stored ${secret}`);
+  for (const secret of [a.email, token, 'hunter22', 'access_token=abc'])
+    assert.ok(!text.includes(secret), `stored ${secret}`);
   assert.equal(stored.data![0]!.user_id, a.id);
   assert.equal(stored.data![2]!.user_id, null);
   assert.equal((stored.data![0]!.record as { fingerprint: string }).fingerprint, 'deadbeef');
-  const oversized = await fetch(`${backend.url}/functions/v1/log-events`, { method: 'POST', body: 'x'.repeat(300 * 1024) });
+  const oversized = await fetch(`${backend.url}/functions/v1/log-events`, {
+    method: 'POST',
+    body: 'x'.repeat(300 * 1024),
+  });
   assert.equal(oversized.status, 413);
   // Nobody but the service reads them back.
   const readBack = await a.client.from('client_reports').select('*');
@@ -71,12 +86,22 @@ test('log-events stores JSON batches and header-less text beacons, redacted', as
 });
 
 test('send-email delivers the welcome mail to the caller only, in the local mailbox', async () => {
-  const { data, error } = await a.client.functions.invoke('send-email', { body: { action: 'welcome', name: 'a', to: b.email } });
+  const { data, error } = await a.client.functions.invoke('send-email', {
+    body: { action: 'welcome', name: 'a', to: b.email },
+  });
   assert.equal(error, null);
   assert.deepEqual(data, { sent: true, isDemo: true, delivery: 'local-mailbox' });
   const read = async (to: string) =>
-    (await (await raw(backend, `/mailbox/v1/messages?to=${encodeURIComponent(to)}`, { key: backend.serviceKey, headers: { Authorization: `Bearer ${backend.serviceKey}` } })).json()) as { subject: string }[];
-  assert.deepEqual((await read(a.email)).map((m) => m.subject), ['Welcome to Quorvale']);
+    (await (
+      await raw(backend, `/mailbox/v1/messages?to=${encodeURIComponent(to)}`, {
+        key: backend.serviceKey,
+        headers: { Authorization: `Bearer ${backend.serviceKey}` },
+      })
+    ).json()) as { subject: string }[];
+  assert.deepEqual(
+    (await read(a.email)).map((m) => m.subject),
+    ['Welcome to Quorvale'],
+  );
   assert.deepEqual(await read(b.email), []);
   const anonymous = await backend.client().functions.invoke('send-email', { body: { action: 'welcome', name: 'x' } });
   assert.equal(anonymous.response?.status, 401);

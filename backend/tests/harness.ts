@@ -19,7 +19,13 @@ export async function templateFolder(): Promise<string> {
     }
   }
   const folder = join(tmpdir(), `quorvale-backend-template-${hash.digest('hex').slice(0, 16)}`);
-  if (await stat(join(folder, 'db')).then(() => true, () => false)) return folder;
+  if (
+    await stat(join(folder, 'db')).then(
+      () => true,
+      () => false,
+    )
+  )
+    return folder;
   const building = await mkdtemp(join(tmpdir(), 'quorvale-backend-template-building-'));
   const backend = await startBackend({ port: 0, dataDir: building });
   await backend.stop();
@@ -70,7 +76,11 @@ export async function startTestBackend(options: Partial<BackendOptions> = {}): P
 }
 
 /** A raw request to the backend, for what the client library cannot send. */
-export async function raw(backend: RunningBackend, path: string, init: RequestInit & { key?: string } = {}): Promise<Response> {
+export async function raw(
+  backend: RunningBackend,
+  path: string,
+  init: RequestInit & { key?: string } = {},
+): Promise<Response> {
   const headers = new Headers(init.headers);
   const key = init.key ?? backend.anonKey;
   if (key && !headers.has('apikey')) headers.set('apikey', key);

@@ -40,22 +40,58 @@ const CASES: [string, string, string, unknown?][] = [
   ['offset that is negative', 'GET', '/rest/v1/sounds?offset=-1'],
   ['embedding an unrelated table', 'GET', '/rest/v1/sounds?select=*,projects(*)'],
   ['another schema profile', 'GET', '/rest/v1/sounds', { headers: { 'Accept-Profile': 'auth' } }],
-  ['insert into an unknown column', 'POST', '/rest/v1/sounds', { body: { title: 'x', file_url: 'y', 'title"); drop table sounds; --': 1 } }],
+  [
+    'insert into an unknown column',
+    'POST',
+    '/rest/v1/sounds',
+    { body: { title: 'x', file_url: 'y', 'title"); drop table sounds; --': 1 } },
+  ],
   ['insert that is not JSON', 'POST', '/rest/v1/sounds', { body: '{"title": ' }],
   ['insert of a non-object', 'POST', '/rest/v1/sounds', { body: [1, 2] }],
-  ['update with an unknown column', 'PATCH', '/rest/v1/sounds?title=eq.canary', { body: { 'like_count = 1000, title': 'x' } }],
-  ['update filtered by an injected value', 'PATCH', '/rest/v1/sounds?id=eq.x%27;%20drop%20table%20sounds;--', { body: { title: 'pwned' } }],
+  [
+    'update with an unknown column',
+    'PATCH',
+    '/rest/v1/sounds?title=eq.canary',
+    { body: { 'like_count = 1000, title': 'x' } },
+  ],
+  [
+    'update filtered by an injected value',
+    'PATCH',
+    '/rest/v1/sounds?id=eq.x%27;%20drop%20table%20sounds;--',
+    { body: { title: 'pwned' } },
+  ],
   ['delete filtered by an unknown column', 'DELETE', '/rest/v1/sounds?1=eq.1'],
-  ['on_conflict naming an unknown column', 'POST', '/rest/v1/sounds?on_conflict=id);drop%20table%20sounds;--', { body: { title: 'x', file_url: 'y' }, headers: { Prefer: 'resolution=merge-duplicates' } }],
+  [
+    'on_conflict naming an unknown column',
+    'POST',
+    '/rest/v1/sounds?on_conflict=id);drop%20table%20sounds;--',
+    { body: { title: 'x', file_url: 'y' }, headers: { Prefer: 'resolution=merge-duplicates' } },
+  ],
   ['an unknown procedure', 'POST', '/rest/v1/rpc/pg_sleep', { body: { seconds: 5 } }],
-  ['a procedure with an unknown argument', 'POST', '/rest/v1/rpc/invite_project_collaborator', { body: { _project_id: '00000000-0000-0000-0000-000000000000', _email: 'a@b.co', _role: 'viewer', 'x); drop table sounds; --': 1 } }],
+  [
+    'a procedure with an unknown argument',
+    'POST',
+    '/rest/v1/rpc/invite_project_collaborator',
+    {
+      body: {
+        _project_id: '00000000-0000-0000-0000-000000000000',
+        _email: 'a@b.co',
+        _role: 'viewer',
+        'x); drop table sounds; --': 1,
+      },
+    },
+  ],
   ['an oversized body', 'POST', '/rest/v1/sounds', { body: 'x'.repeat(33 * 1024 * 1024), raw: true }],
   ['an oversized sign-up', 'POST', '/auth/v1/signup', { body: { email: 'a@b.co', password: 'x'.repeat(100 * 1024) } }],
 ];
 
 test('hostile and malformed requests get 4xx JSON errors', async () => {
   for (const [name, method, path, options = {}] of CASES) {
-    const { body, headers, raw: rawBody } = options as { body?: unknown; headers?: Record<string, string>; raw?: boolean };
+    const {
+      body,
+      headers,
+      raw: rawBody,
+    } = options as { body?: unknown; headers?: Record<string, string>; raw?: boolean };
     const response = await raw(backend, path, {
       method,
       headers: { ...bearer, 'Content-Type': 'application/json', ...headers },
@@ -74,9 +110,19 @@ test('hostile and malformed requests get 4xx JSON errors', async () => {
 });
 
 test('values reach the database as values, however they look', async () => {
-  const nasty = ["'; drop table sounds; --", 'Robert"); DELETE FROM sounds; --', '$1 $$ \\ %_* ()', 'or(1.eq.1)', '\u0000-free?'.replace('\u0000', '')];
+  const nasty = [
+    "'; drop table sounds; --",
+    'Robert"); DELETE FROM sounds; --',
+    '$1 $$ \\ %_* ()',
+    'or(1.eq.1)',
+    '\u0000-free?'.replace('\u0000', ''),
+  ];
   for (const title of nasty) {
-    const created = await user.client.from('sounds').insert({ created_by: user.id, title, file_url: 'http://x/n.wav' }).select('title').single();
+    const created = await user.client
+      .from('sounds')
+      .insert({ created_by: user.id, title, file_url: 'http://x/n.wav' })
+      .select('title')
+      .single();
     assert.equal(created.error, null, title);
     assert.equal(created.data?.title, title);
     const found = await user.client.from('sounds').select('title').eq('title', title);

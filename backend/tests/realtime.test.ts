@@ -36,7 +36,11 @@ function until<T>(what: string, check: () => T | undefined, ms = 5000): Promise<
   });
 }
 
-async function join(user: User, topic: string, received: unknown[] = []): Promise<{ channel: RealtimeChannel; status: string; error?: Error }> {
+async function join(
+  user: User,
+  topic: string,
+  received: unknown[] = [],
+): Promise<{ channel: RealtimeChannel; status: string; error?: Error }> {
   const channel = user.client.channel(topic, { config: { presence: { key: user.id }, broadcast: { self: false } } });
   channel.on('broadcast', { event: 'collaboration-event' }, (message) => received.push(message.payload));
   const outcome = await new Promise<{ status: string; error?: Error }>((resolve) => {
@@ -66,7 +70,12 @@ test('two collaborators exchange broadcasts, and see each other in presence', as
   assert.deepEqual(keysOf(second.channel), both);
   assert.equal((second.channel.presenceState()[a.id]![0] as unknown as { name: string }).name, 'a');
 
-  const event = { type: 'clip-move', data: { trackId: 't1', clipId: 'c1', newStartTime: 4, timestamp: 1 }, userId: a.id, timestamp: 1 };
+  const event = {
+    type: 'clip-move',
+    data: { trackId: 't1', clipId: 'c1', newStartTime: 4, timestamp: 1 },
+    userId: a.id,
+    timestamp: 1,
+  };
   assert.equal(await first.channel.send({ type: 'broadcast', event: 'collaboration-event', payload: event }), 'ok');
   await until('b to receive the broadcast', () => (seenByB.length > 0 ? true : undefined));
   assert.deepEqual(seenByB, [event]);
@@ -105,6 +114,8 @@ test('a refreshed access token keeps the channel; an invalid one closes it', asy
   assert.equal(joined.channel.state, 'joined');
 
   await b.client.realtime.setAuth('not-a-token');
-  await until('the channel to close', () => (joined.channel.state === 'closed' || joined.channel.state === 'errored' ? true : undefined));
+  await until('the channel to close', () =>
+    joined.channel.state === 'closed' || joined.channel.state === 'errored' ? true : undefined,
+  );
   await b.client.removeChannel(joined.channel);
 });

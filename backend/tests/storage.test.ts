@@ -27,20 +27,32 @@ test('upload raw and multipart, refuse a second upload unless upsert', async () 
   assert.equal(first.data?.fullPath, `audio/${path}`);
   const again = await a.client.storage.from('audio').upload(path, AUDIO, { contentType: 'audio/wav' });
   assert.equal((again.error as { statusCode?: string } | null)?.statusCode, '409');
-  const replaced = await a.client.storage.from('audio').upload(path, new Uint8Array([9, 9, 9]), { contentType: 'audio/wav', upsert: true });
+  const replaced = await a.client.storage
+    .from('audio')
+    .upload(path, new Uint8Array([9, 9, 9]), { contentType: 'audio/wav', upsert: true });
   assert.equal(replaced.error, null);
   const downloaded = await a.client.storage.from('audio').download(path);
   assert.deepEqual(new Uint8Array(await downloaded.data!.arrayBuffer()), new Uint8Array([9, 9, 9]));
 
-  const form = await a.client.storage.from('sounds').upload(`generated/${a.id}/blob.mp3`, new Blob([AUDIO], { type: 'audio/mpeg' }));
+  const form = await a.client.storage
+    .from('sounds')
+    .upload(`generated/${a.id}/blob.mp3`, new Blob([AUDIO], { type: 'audio/mpeg' }));
   assert.equal(form.error, null, JSON.stringify(form.error));
-  const info = await raw(backend, `/storage/v1/object/sounds/generated/${a.id}/blob.mp3`, { headers: { Authorization: `Bearer ${await token(a)}` } });
+  const info = await raw(backend, `/storage/v1/object/sounds/generated/${a.id}/blob.mp3`, {
+    headers: { Authorization: `Bearer ${await token(a)}` },
+  });
   assert.equal(info.headers.get('content-type'), 'audio/mpeg');
   assert.deepEqual(new Uint8Array(await info.arrayBuffer()), AUDIO);
 });
 
 test('users write only under their own folders', async () => {
-  const allowed = [`${a.id}/x.wav`, `generated/${a.id}/x.wav`, `recordings/${a.id}/x.wav`, `exports/${a.id}/mix.wav`, `daw-import/${a.id}/1-x.wav`];
+  const allowed = [
+    `${a.id}/x.wav`,
+    `generated/${a.id}/x.wav`,
+    `recordings/${a.id}/x.wav`,
+    `exports/${a.id}/mix.wav`,
+    `daw-import/${a.id}/1-x.wav`,
+  ];
   for (const path of allowed) {
     const { error } = await a.client.storage.from('audio').upload(path, AUDIO, { contentType: 'audio/wav' });
     assert.equal(error, null, `${path}: ${JSON.stringify(error)}`);
@@ -80,9 +92,17 @@ test('objects of public rows are readable by anyone; of shared projects by colla
   const clipPath = `${a.id}/clip.wav`;
   await a.client.storage.from('sounds').upload(clipPath, AUDIO, { contentType: 'audio/wav' });
   const clipUrl = a.client.storage.from('sounds').getPublicUrl(clipPath).data.publicUrl;
-  const project = await a.client.from('projects').insert({ user_id: a.id, name: 'Duet', tracks: [{ id: 't', clips: [{ audioUrl: clipUrl }] }] }).select('id').single();
+  const project = await a.client
+    .from('projects')
+    .insert({ user_id: a.id, name: 'Duet', tracks: [{ id: 't', clips: [{ audioUrl: clipUrl }] }] })
+    .select('id')
+    .single();
   assert.ok((await b.client.storage.from('sounds').createSignedUrl(clipPath, 60)).error, 'not shared yet');
-  await a.client.rpc('invite_project_collaborator', { _project_id: project.data!.id, _email: (await b.client.auth.getUser()).data.user!.email, _role: 'viewer' });
+  await a.client.rpc('invite_project_collaborator', {
+    _project_id: project.data!.id,
+    _email: (await b.client.auth.getUser()).data.user!.email,
+    _role: 'viewer',
+  });
   const signed = await b.client.storage.from('sounds').createSignedUrl(clipPath, 60);
   assert.equal(signed.error, null, JSON.stringify(signed.error));
 });
@@ -127,16 +147,26 @@ describe('signed addresses', () => {
 
   test('sign many at once, with an error for each that cannot be signed', async () => {
     await a.client.storage.from('audio').upload(`${a.id}/one.wav`, AUDIO, { contentType: 'audio/wav' });
-    const { data, error } = await a.client.storage.from('audio').createSignedUrls([`${a.id}/one.wav`, `${a.id}/missing.wav`, `${b.id}/x.wav`], 60);
+    const { data, error } = await a.client.storage
+      .from('audio')
+      .createSignedUrls([`${a.id}/one.wav`, `${a.id}/missing.wav`, `${b.id}/x.wav`], 60);
     assert.equal(error, null);
-    assert.deepEqual(data!.map((d) => d.error === null), [true, false, false]);
+    assert.deepEqual(
+      data!.map((d) => d.error === null),
+      [true, false, false],
+    );
   });
 });
 
 test('only audio and images are shown in place; anything else downloads', async () => {
-  await a.client.storage.from('audio').upload(`${a.id}/page.html`, '<script>alert(1)</script>', { contentType: 'text/html' });
+  await a.client.storage
+    .from('audio')
+    .upload(`${a.id}/page.html`, '<script>alert(1)</script>', { contentType: 'text/html' });
   await a.client.storage.from('audio').upload(`${a.id}/cover.svg`, '<svg/>', { contentType: 'image/svg+xml' });
-  for (const [name, disposition] of [['page.html', 'attachment'], ['cover.svg', 'attachment']] as const) {
+  for (const [name, disposition] of [
+    ['page.html', 'attachment'],
+    ['cover.svg', 'attachment'],
+  ] as const) {
     const { data } = await a.client.storage.from('audio').createSignedUrl(`${a.id}/${name}`, 60);
     const response = await fetch(data!.signedUrl);
     assert.match(response.headers.get('content-disposition') ?? '', new RegExp(`^${disposition}`), name);
@@ -150,25 +180,54 @@ test('list folders and files, and remove', async () => {
   }
   const listed = await a.client.storage.from('audio').list(`${a.id}/list`);
   assert.equal(listed.error, null);
-  assert.deepEqual(listed.data!.map((e) => [e.name, e.id === null]), [['a.wav', false], ['b.wav', false], ['sub', true]]);
+  assert.deepEqual(
+    listed.data!.map((e) => [e.name, e.id === null]),
+    [
+      ['a.wav', false],
+      ['b.wav', false],
+      ['sub', true],
+    ],
+  );
   assert.equal(listed.data![0]!.metadata?.size, 256);
   const removed = await a.client.storage.from('audio').remove([`${a.id}/list/a.wav`, `${a.id}/list/sub/c.wav`]);
   assert.equal(removed.data?.length, 2);
   const after = await a.client.storage.from('audio').list(`${a.id}/list`);
-  assert.deepEqual(after.data!.map((e) => e.name), ['b.wav']);
+  assert.deepEqual(
+    after.data!.map((e) => e.name),
+    ['b.wav'],
+  );
 });
 
 test('path traversal and absolute names are refused', async () => {
   const bearer = { Authorization: `Bearer ${await token(a)}`, 'Content-Type': 'audio/wav' };
-  const names = [`${a.id}/../${b.id}/x.wav`, `${a.id}/%2e%2e/%2e%2e/jwt-secret`, `${a.id}/..%2F..%2Fjwt-secret`, '%2Fetc%2Fpasswd', `${a.id}//x.wav`, `${a.id}/a%5C..%5Cb.wav`, `${a.id}/%00.wav`];
+  const names = [
+    `${a.id}/../${b.id}/x.wav`,
+    `${a.id}/%2e%2e/%2e%2e/jwt-secret`,
+    `${a.id}/..%2F..%2Fjwt-secret`,
+    '%2Fetc%2Fpasswd',
+    `${a.id}//x.wav`,
+    `${a.id}/a%5C..%5Cb.wav`,
+    `${a.id}/%00.wav`,
+  ];
   for (const name of names) {
     for (const method of ['POST', 'GET']) {
-      const response = await raw(backend, `/storage/v1/object/audio/${name}`, { method, headers: bearer, body: method === 'POST' ? AUDIO : undefined });
+      const response = await raw(backend, `/storage/v1/object/audio/${name}`, {
+        method,
+        headers: bearer,
+        body: method === 'POST' ? AUDIO : undefined,
+      });
       assert.ok(response.status >= 400 && response.status < 500, `${method} ${name} answered ${response.status}`);
       const body = (await response.json()) as { message?: string };
       assert.equal(typeof body.message, 'string');
     }
   }
-  const signed = await raw(backend, '/storage/v1/object/sign/audio', { method: 'POST', headers: { ...bearer, 'Content-Type': 'application/json' }, body: JSON.stringify({ expiresIn: 60, paths: ['../jwt-secret', '/etc/passwd'] }) });
-  assert.deepEqual(((await signed.json()) as { signedURL: string | null }[]).map((s) => s.signedURL), [null, null]);
+  const signed = await raw(backend, '/storage/v1/object/sign/audio', {
+    method: 'POST',
+    headers: { ...bearer, 'Content-Type': 'application/json' },
+    body: JSON.stringify({ expiresIn: 60, paths: ['../jwt-secret', '/etc/passwd'] }),
+  });
+  assert.deepEqual(
+    ((await signed.json()) as { signedURL: string | null }[]).map((s) => s.signedURL),
+    [null, null],
+  );
 });

@@ -8,10 +8,24 @@ test('filters become conditions with the raw value kept as text', () => {
   const cases: [string, unknown][] = [
     ['title=eq.a.b.c', { negated: false, field: { column: 'title', json: [] }, operator: 'eq', value: 'a.b.c' }],
     ['bpm=not.gte.120', { negated: true, field: { column: 'bpm', json: [] }, operator: 'gte', value: '120' }],
-    ['genre=in.(Rock,"Hip, Hop",)', { negated: false, field: { column: 'genre', json: [] }, operator: 'in', value: ['Rock', 'Hip, Hop', ''] }],
+    [
+      'genre=in.(Rock,"Hip, Hop",)',
+      { negated: false, field: { column: 'genre', json: [] }, operator: 'in', value: ['Rock', 'Hip, Hop', ''] },
+    ],
     ['tags=cs.{a,b}', { negated: false, field: { column: 'tags', json: [] }, operator: 'cs', value: '{a,b}' }],
-    ['metadata->>title=eq.x', { negated: false, field: { column: 'metadata', json: [{ arrow: '->>', key: 'title' }] }, operator: 'eq', value: 'x' }],
-    ["title=eq.'; drop table x;--", { negated: false, field: { column: 'title', json: [] }, operator: 'eq', value: "'; drop table x;--" }],
+    [
+      'metadata->>title=eq.x',
+      {
+        negated: false,
+        field: { column: 'metadata', json: [{ arrow: '->>', key: 'title' }] },
+        operator: 'eq',
+        value: 'x',
+      },
+    ],
+    [
+      "title=eq.'; drop table x;--",
+      { negated: false, field: { column: 'title', json: [] }, operator: 'eq', value: "'; drop table x;--" },
+    ],
   ];
   for (const [query, expected] of cases) {
     const [filter] = read(query).filters;

@@ -9,10 +9,31 @@ const ids: Record<string, string> = {};
 
 // Five sounds whose fields make every filter below select a different, known subset.
 const SOUNDS = [
-  { title: 'Alpha kick', genre: 'Electronic', bpm: 120, tags: ['drums', 'kick'], is_public: true, description: 'punchy' },
+  {
+    title: 'Alpha kick',
+    genre: 'Electronic',
+    bpm: 120,
+    tags: ['drums', 'kick'],
+    is_public: true,
+    description: 'punchy',
+  },
   { title: 'Beta bass', genre: 'Hip Hop', bpm: 90, tags: ['bass'], is_public: false, description: null },
-  { title: "Gamma 'quoted' pad", genre: 'Ambient', bpm: 70, tags: ['synth', 'pad'], is_public: true, description: 'airy, soft' },
-  { title: 'Delta loop', genre: 'Electronic', bpm: 128, tags: ['drums', 'loop'], is_public: false, description: 'x;drop table sounds;--' },
+  {
+    title: "Gamma 'quoted' pad",
+    genre: 'Ambient',
+    bpm: 70,
+    tags: ['synth', 'pad'],
+    is_public: true,
+    description: 'airy, soft',
+  },
+  {
+    title: 'Delta loop',
+    genre: 'Electronic',
+    bpm: 128,
+    tags: ['drums', 'loop'],
+    is_public: false,
+    description: 'x;drop table sounds;--',
+  },
   { title: 'Epsilon', genre: null, bpm: null, tags: [], is_public: false, description: null },
 ];
 
@@ -50,7 +71,11 @@ describe('filters', () => {
     ['ov', (q) => q.overlaps('tags', ['pad', 'bass']), ['Beta', 'Gamma']],
     ['not eq', (q) => q.not('genre', 'eq', 'Electronic'), ['Beta', 'Gamma']],
     ['or', (q) => q.or('bpm.lt.80,genre.eq.Hip Hop'), ['Beta', 'Gamma']],
-    ['or with nested and', (q) => q.or('and(genre.eq.Electronic,bpm.gt.125),title.ilike.*epsilon*'), ['Delta', 'Epsilon']],
+    [
+      'or with nested and',
+      (q) => q.or('and(genre.eq.Electronic,bpm.gt.125),title.ilike.*epsilon*'),
+      ['Delta', 'Epsilon'],
+    ],
     ['or with quoted value', (q) => q.or('description.eq."airy, soft",bpm.eq.90'), ['Beta', 'Gamma']],
     ['quote inside a value', (q) => q.eq('title', "Gamma 'quoted' pad"), ['Gamma']],
     ['SQL inside a value is only text', (q) => q.eq('description', 'x;drop table sounds;--'), ['Delta']],
@@ -66,11 +91,7 @@ describe('filters', () => {
 });
 
 test('select lists, aliases and JSON paths', async () => {
-  const { data, error } = await a.client
-    .from('sounds')
-    .select('name:title, bpm')
-    .eq('id', ids.Alpha!)
-    .single();
+  const { data, error } = await a.client.from('sounds').select('name:title, bpm').eq('id', ids.Alpha!).single();
   assert.equal(error, null);
   assert.deepEqual(data, { name: 'Alpha kick', bpm: 120 });
 
@@ -92,18 +113,27 @@ test('order, offset, limit and exact counts in Content-Range', async () => {
     .order('bpm', { ascending: false, nullsFirst: false })
     .range(1, 2);
   assert.equal(error, null);
-  assert.deepEqual(data!.map((r) => r.title.split(' ')[0]), ['Alpha', 'Beta']);
+  assert.deepEqual(
+    data!.map((r) => r.title.split(' ')[0]),
+    ['Alpha', 'Beta'],
+  );
   assert.equal(count, 5);
 
   const response = await raw(backend, '/rest/v1/sounds?select=id&order=title.asc&offset=3&limit=10', {
-    headers: { Authorization: `Bearer ${(await a.client.auth.getSession()).data.session!.access_token}`, Prefer: 'count=exact' },
+    headers: {
+      Authorization: `Bearer ${(await a.client.auth.getSession()).data.session!.access_token}`,
+      Prefer: 'count=exact',
+    },
   });
   assert.equal(response.headers.get('content-range'), '3-4/5');
   assert.equal((await response.json()).length, 2);
 });
 
 test('HEAD answers the count without rows', async () => {
-  const { data, count, error } = await a.client.from('sounds').select('*', { count: 'exact', head: true }).eq('genre', 'Electronic');
+  const { data, count, error } = await a.client
+    .from('sounds')
+    .select('*', { count: 'exact', head: true })
+    .eq('genre', 'Electronic');
   assert.equal(error, null);
   assert.equal(data, null);
   assert.equal(count, 2);
@@ -140,7 +170,10 @@ test('insert applies defaults; update and delete return the rows they changed', 
 test('insert of several rows with different keys gives each its defaults', async () => {
   const { data, error } = await a.client
     .from('agent_memories')
-    .insert([{ user_id: a.id, fact: 'likes reverb' }, { user_id: a.id, fact: 'tempo 90', scope: 'project', project_id: 'p1' }])
+    .insert([
+      { user_id: a.id, fact: 'likes reverb' },
+      { user_id: a.id, fact: 'tempo 90', scope: 'project', project_id: 'p1' },
+    ])
     .select('fact, scope, project_id');
   assert.equal(error, null, JSON.stringify(error));
   assert.deepEqual(
@@ -153,9 +186,18 @@ test('insert of several rows with different keys gives each its defaults', async
 });
 
 test('optimistic update: a stale version updates nothing', async () => {
-  const { data: project } = await a.client.from('projects').insert({ user_id: a.id, name: 'Song' }).select('id, version').single();
+  const { data: project } = await a.client
+    .from('projects')
+    .insert({ user_id: a.id, name: 'Song' })
+    .select('id, version')
+    .single();
   const save = (loaded: number, name: string) =>
-    a.client.from('projects').update({ name, version: loaded + 1 }).eq('id', project!.id).eq('version', loaded).select('id, version');
+    a.client
+      .from('projects')
+      .update({ name, version: loaded + 1 })
+      .eq('id', project!.id)
+      .eq('version', loaded)
+      .select('id, version');
   const first = await save(1, 'Take 1');
   assert.deepEqual(first.data, [{ id: project!.id, version: 2 }]);
   const stale = await save(1, 'Stale take');
@@ -167,7 +209,9 @@ test('optimistic update: a stale version updates nothing', async () => {
 
 test('upserts keyed on user_id keep one row per user', async () => {
   for (const value of [true, false, true]) {
-    const { error } = await a.client.from('user_preferences').upsert({ user_id: a.id, analytics_opt_out: value }, { onConflict: 'user_id' });
+    const { error } = await a.client
+      .from('user_preferences')
+      .upsert({ user_id: a.id, analytics_opt_out: value }, { onConflict: 'user_id' });
     assert.equal(error, null, JSON.stringify(error));
   }
   const prefs = await a.client.from('user_preferences').select('analytics_opt_out');
@@ -179,9 +223,14 @@ test('upserts keyed on user_id keep one row per user', async () => {
   const stored = await a.client.from('keyboard_shortcuts').select('shortcuts');
   assert.deepEqual(stored.data, [{ shortcuts }]);
 
-  const ignored = await a.client.from('user_preferences').upsert({ user_id: a.id, analytics_opt_out: false }, { onConflict: 'user_id', ignoreDuplicates: true });
+  const ignored = await a.client
+    .from('user_preferences')
+    .upsert({ user_id: a.id, analytics_opt_out: false }, { onConflict: 'user_id', ignoreDuplicates: true });
   assert.equal(ignored.error, null);
-  assert.equal((await a.client.from('user_preferences').select('analytics_opt_out').single()).data?.analytics_opt_out, true);
+  assert.equal(
+    (await a.client.from('user_preferences').select('analytics_opt_out').single()).data?.analytics_opt_out,
+    true,
+  );
 });
 
 test('a request id is unique across generations', async () => {
@@ -213,20 +262,42 @@ test('like and download counts are kept by the database', async () => {
 });
 
 test('embedded rows through foreign keys', async () => {
-  const conv = await a.client.from('agent_conversations').insert({ user_id: a.id, title: 'Mix help' }).select('id').single();
+  const conv = await a.client
+    .from('agent_conversations')
+    .insert({ user_id: a.id, title: 'Mix help' })
+    .select('id')
+    .single();
   await a.client.from('agent_messages').insert([
     { conversation_id: conv.data!.id, user_id: a.id, role: 'user', content: 'hi' },
-    { conversation_id: conv.data!.id, user_id: a.id, role: 'assistant', content: 'hello', actions: [{ toolUseId: 't1' }] },
+    {
+      conversation_id: conv.data!.id,
+      user_id: a.id,
+      role: 'assistant',
+      content: 'hello',
+      actions: [{ toolUseId: 't1' }],
+    },
   ]);
-  const { data, error } = await a.client.from('agent_conversations').select('title, agent_messages(role, content)').eq('id', conv.data!.id).single();
+  const { data, error } = await a.client
+    .from('agent_conversations')
+    .select('title, agent_messages(role, content)')
+    .eq('id', conv.data!.id)
+    .single();
   assert.equal(error, null, JSON.stringify(error));
   assert.equal(data!.title, 'Mix help');
   assert.deepEqual(data!.agent_messages.map((m: { role: string }) => m.role).sort(), ['assistant', 'user']);
 });
 
 test('remote procedure errors keep the database message', async () => {
-  const { data: project } = await a.client.from('projects').insert({ user_id: a.id, name: 'Shared' }).select('id').single();
-  const bad = await a.client.rpc('invite_project_collaborator', { _project_id: project!.id, _email: 'not-an-address', _role: 'editor' });
+  const { data: project } = await a.client
+    .from('projects')
+    .insert({ user_id: a.id, name: 'Shared' })
+    .select('id')
+    .single();
+  const bad = await a.client.rpc('invite_project_collaborator', {
+    _project_id: project!.id,
+    _email: 'not-an-address',
+    _role: 'editor',
+  });
   assert.equal(bad.error?.message, 'Please enter a valid email address');
   const unknown = await a.client.rpc('no_such_procedure', {});
   assert.equal(unknown.status, 404);

@@ -28,13 +28,18 @@ function freePort(): Promise<number> {
 }
 
 const answers = (port: number) =>
-  fetch(`http://127.0.0.1:${port}/health`).then((r) => r.ok, () => false);
+  fetch(`http://127.0.0.1:${port}/health`).then(
+    (r) => r.ok,
+    () => false,
+  );
 
 /** Runs the script with a command that reports whether the backend answered while it ran. */
 function run(port: number, exitCode = 0): Promise<{ code: number | null; output: string }> {
   const probe = `fetch('http://127.0.0.1:${port}/health').then(r => { console.log('health', r.status); process.exit(${exitCode}); })`;
   return new Promise((resolve) => {
-    const child = spawn(script, ['node', '-e', probe], { env: { ...process.env, PORT: String(port), QUORVALE_DATA_DIR: dataDir } });
+    const child = spawn(script, ['node', '-e', probe], {
+      env: { ...process.env, PORT: String(port), QUORVALE_DATA_DIR: dataDir },
+    });
     let output = '';
     child.stdout.on('data', (d) => (output += d));
     child.stderr.on('data', (d) => (output += d));

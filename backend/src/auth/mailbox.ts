@@ -21,7 +21,14 @@ export class Mailbox {
 
   async send(to: string, subject: string, text: string, links: string[] = []): Promise<MailMessage> {
     await mkdir(this.folder, { recursive: true, mode: 0o700 });
-    const message: MailMessage = { id: randomUUID(), to: to.toLowerCase(), subject, text, links, createdAt: new Date().toISOString() };
+    const message: MailMessage = {
+      id: randomUUID(),
+      to: to.toLowerCase(),
+      subject,
+      text,
+      links,
+      createdAt: new Date().toISOString(),
+    };
     const name = `${message.createdAt.replace(/[:.]/g, '-')}-${message.id}.json`;
     await writeFile(join(this.folder, name), JSON.stringify(message, null, 2) + '\n', { mode: 0o600 });
     return message;
@@ -36,7 +43,9 @@ export class Mailbox {
       if ((error as NodeJS.ErrnoException).code === 'ENOENT') return [];
       throw error;
     }
-    const messages = await Promise.all(names.map(async (n) => JSON.parse(await readFile(join(this.folder, n), 'utf8')) as MailMessage));
+    const messages = await Promise.all(
+      names.map(async (n) => JSON.parse(await readFile(join(this.folder, n), 'utf8')) as MailMessage),
+    );
     return messages
       .filter((m) => to === undefined || m.to === to.toLowerCase())
       .sort((a, b) => b.createdAt.localeCompare(a.createdAt));

@@ -1,17 +1,29 @@
 import { Hono, type Context } from 'hono';
 import type { AppContext, Caller, Env } from '../context.js';
-import type { Queryable } from '../db/database.js';
+import { firstRow, type Queryable } from '../db/database.js';
 import { ApiError } from '../http/errors.js';
 import { readJsonObject } from '../http/body.js';
 import { resolveCaller } from '../http/caller.js';
 import { hashPassword, verifyPassword } from './passwords.js';
 import { RateLimiter } from './rate-limit.js';
 import { newOpaqueToken, sha256 } from './sessions.js';
-import { EMAIL_PATTERN, MIN_PASSWORD_LENGTH, findUserByEmail, findUserById, userJson, type UserRow } from './users.js';
+import {
+  EMAIL_PATTERN,
+  MIN_PASSWORD_LENGTH,
+  findUserByEmail,
+  findUserById,
+  findUsersById,
+  userJson,
+  type UserRow,
+} from './users.js';
 
 /** An error in the shape the auth client reads: `error_code` and `msg`. */
 export class AuthError extends ApiError {
-  constructor(status: number, readonly errorCode: string, message: string) {
+  constructor(
+    status: number,
+    readonly errorCode: string,
+    message: string,
+  ) {
     super(status, errorCode, message);
   }
 
@@ -36,7 +48,8 @@ function checkPassword(password: string): void {
 }
 
 function checkEmail(email: string): void {
-  if (!EMAIL_PATTERN.test(email)) throw new AuthError(400, 'validation_failed', 'Unable to validate email address: invalid format');
+  if (!EMAIL_PATTERN.test(email))
+    throw new AuthError(400, 'validation_failed', 'Unable to validate email address: invalid format');
 }
 
 /** Accounts and sessions, answering what the auth client sends. */
@@ -61,7 +74,13 @@ export function authRoutes(ctx: AppContext): Hono<Env> {
   const session = async (user: UserRow, created?: { sessionId: string; refreshToken: string }) => {
     const { sessionId, refreshToken } = created ?? (await ctx.sessions.create(user.id));
     const { token, expiresAt } = await ctx.tokens.signAccessToken(
-      { userId: user.id, email: user.email, sessionId, appMetadata: user.raw_app_meta_data, userMetadata: user.raw_user_meta_data },
+      {
+        userId: user.id,
+        email: user.email,
+        sessionId,
+        appMetadata: user.raw_app_meta_data,
+        userMetadata: user.raw_user_meta_data,
+      },
       ctx.options.accessTokenSeconds,
     );
     return {
@@ -86,7 +105,12 @@ export function authRoutes(ctx: AppContext): Hono<Env> {
 
   /** Consumes a one-time token; the account it was for, once confirmed when it was a sign-up. */
   const consumeOneTimeToken = async (token: string, type: string): Promise<UserRow> => {
-    const kind = type === 'recovery' || type === 'magiclink' ? 'recovery' : type === 'signup' || type === 'email' ? 'signup' : undefined;
+    const kind =
+      type === 'recovery' || type === 'magiclink'
+        ? 'recovery'
+        : type === 'signup' || type === 'email'
+          ? 'signup'
+          : undefined;
     if (!kind || !token) throw linkInvalid();
     const user = await ctx.db.asService(async (tx) => {
       const found = await tx.query<{ user_id: string }>(
@@ -141,7 +165,7 @@ export function authRoutes(ctx: AppContext): Hono<Env> {
          values ($1, $2, $3, case when $4::boolean then now() end, case when $4::boolean then now() end) returning *`,
         [email, encrypted, JSON.stringify(metadata), !ctx.options.confirmEmails],
       );
-      const user = inserted.rows[0]!;
+      const user = firstRow(inserted.rows);
       const token = ctx.options.confirmEmails ? await issueOneTimeToken(tx, user.id, 'signup') : undefined;
       return { user, token };
     });
@@ -176,7 +200,7 @@ export function authRoutes(ctx: AppContext): Hono<Env> {
       if (!user.email_confirmed_at) throw new AuthError(400, 'email_not_confirmed', 'Email not confirmed');
       const signedIn = await ctx.db.asService(async (tx) => {
         await tx.query('update auth.users set last_sign_in_at = now() where id = $1', [user.id]);
-        return (await findUserById(tx, user.id))!;
+        return firstRow(await findUsersById(tx, user.id));
       });
       return c.json(await session(signedIn));
     }
@@ -207,10 +231,15 @@ export function authRoutes(ctx: AppContext): Hono<Env> {
       checkEmail(email);
       if (ctx.options.confirmEmails) {
         // A new address would count as confirmed (and receive invitations) without proof.
-        throw new AuthError(422, 'email_change_unavailable', 'Changing the e-mail address needs confirmation, which this local service does not offer');
+        throw new AuthError(
+          422,
+          'email_change_unavailable',
+          'Changing the e-mail address needs confirmation, which this local service does not offer',
+        );
       }
     }
-    const metadata = typeof body.data === 'object' && body.data !== null && !Array.isArray(body.data) ? body.data : undefined;
+    const metadata =
+      typeof body.data === 'object' && body.data !== null && !Array.isArray(body.data) ? body.data : undefined;
     const encrypted = password !== undefined ? await hashPassword(password) : undefined;
     const updated = await ctx.db.asService(async (tx) => {
       if (email !== undefined && email !== user.email && (await findUserByEmail(tx, email))) {
@@ -225,7 +254,7 @@ export function authRoutes(ctx: AppContext): Hono<Env> {
          where id = $1`,
         [user.id, encrypted ?? null, email ?? null, metadata ? JSON.stringify(metadata) : null],
       );
-      return (await findUserById(tx, user.id))!;
+      return firstRow(await findUsersById(tx, user.id));
     });
     return c.json(userJson(updated));
   });
@@ -233,7 +262,11 @@ export function authRoutes(ctx: AppContext): Hono<Env> {
   app.post('/logout', async (c) => {
     const { caller, user } = await signedInUser(c);
     const scope = c.req.query('scope');
-    await ctx.sessions.end(user.id, String(caller.claims.session_id), scope === 'local' || scope === 'others' ? scope : 'global');
+    await ctx.sessions.end(
+      user.id,
+      String(caller.claims.session_id),
+      scope === 'local' || scope === 'others' ? scope : 'global',
+    );
     return c.body(null, 204);
   });
 
@@ -242,7 +275,8 @@ export function authRoutes(ctx: AppContext): Hono<Env> {
     const body = await readJsonObject(c);
     const email = text(body.email).trim().toLowerCase();
     checkEmail(email);
-    if (!mailLimit.allow(email)) throw new AuthError(429, 'over_email_send_rate_limit', 'Too many e-mails requested; try again in a minute');
+    if (!mailLimit.allow(email))
+      throw new AuthError(429, 'over_email_send_rate_limit', 'Too many e-mails requested; try again in a minute');
     const redirect = safeRedirect(c.req.query('redirect_to'));
     const token = await ctx.db.asService(async (tx) => {
       const user = await findUserByEmail(tx, email);
@@ -272,7 +306,10 @@ export function authRoutes(ctx: AppContext): Hono<Env> {
 
   // The link in a mail: confirms, then returns the browser to the page with the session in the fragment.
   app.get('/verify', async (c) => {
-    const redirect = safeRedirect(c.req.query('redirect_to')) ?? ctx.options.allowedOrigins.find((o) => o.startsWith('http')) ?? ctx.publicUrl();
+    const redirect =
+      safeRedirect(c.req.query('redirect_to')) ??
+      ctx.options.allowedOrigins.find((o) => o.startsWith('http')) ??
+      ctx.publicUrl();
     const target = new URL(redirect);
     try {
       const user = await consumeOneTimeToken(c.req.query('token') ?? '', c.req.query('type') ?? '');
@@ -287,7 +324,11 @@ export function authRoutes(ctx: AppContext): Hono<Env> {
       }).toString();
     } catch (error) {
       if (!(error instanceof ApiError)) throw error;
-      target.hash = new URLSearchParams({ error: 'access_denied', error_code: 'otp_expired', error_description: error.message }).toString();
+      target.hash = new URLSearchParams({
+        error: 'access_denied',
+        error_code: 'otp_expired',
+        error_description: error.message,
+      }).toString();
     }
     return c.redirect(target.toString(), 303);
   });

@@ -1,5 +1,5 @@
 import { createHash, randomBytes } from 'node:crypto';
-import type { Database } from '../db/database.js';
+import { firstRow, type Database } from '../db/database.js';
 
 export function sha256(text: string): string {
   return createHash('sha256').update(text).digest('base64url');
@@ -27,9 +27,14 @@ export class Sessions {
   async create(userId: string): Promise<{ sessionId: string; refreshToken: string }> {
     const refreshToken = newOpaqueToken();
     const sessionId = await this.db.asService(async (tx) => {
-      const session = await tx.query<{ id: string }>('insert into auth.sessions (user_id) values ($1) returning id', [userId]);
-      const id = session.rows[0]!.id;
-      await tx.query('insert into auth.refresh_tokens (token_hash, session_id) values ($1, $2)', [sha256(refreshToken), id]);
+      const session = await tx.query<{ id: string }>('insert into auth.sessions (user_id) values ($1) returning id', [
+        userId,
+      ]);
+      const id = firstRow(session.rows).id;
+      await tx.query('insert into auth.refresh_tokens (token_hash, session_id) values ($1, $2)', [
+        sha256(refreshToken),
+        id,
+      ]);
       return id;
     });
     this.alive.set(sessionId, true);
@@ -51,7 +56,10 @@ export class Sessions {
         return { kind: 'reused' };
       }
       await tx.query('update auth.refresh_tokens set revoked = true where token_hash = $1', [sha256(refreshToken)]);
-      await tx.query('insert into auth.refresh_tokens (token_hash, session_id) values ($1, $2)', [sha256(next), row.session_id]);
+      await tx.query('insert into auth.refresh_tokens (token_hash, session_id) values ($1, $2)', [
+        sha256(next),
+        row.session_id,
+      ]);
       await tx.query('update auth.sessions set refreshed_at = now() where id = $1', [row.session_id]);
       return { kind: 'refreshed', userId: row.user_id, sessionId: row.session_id, refreshToken: next };
     });

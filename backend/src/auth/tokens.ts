@@ -55,7 +55,10 @@ export class Tokens {
     return new Tokens(secret, await key('anon'), await key('service_role'));
   }
 
-  async signAccessToken(subject: AccessTokenSubject, lifetimeSeconds: number): Promise<{ token: string; expiresAt: number }> {
+  async signAccessToken(
+    subject: AccessTokenSubject,
+    lifetimeSeconds: number,
+  ): Promise<{ token: string; expiresAt: number }> {
     const now = Math.floor(Date.now() / 1000);
     const expiresAt = now + lifetimeSeconds;
     const token = await new SignJWT({

@@ -20,9 +20,12 @@ export async function findUserByEmail(tx: Queryable, email: string): Promise<Use
   return found.rows[0];
 }
 
+export async function findUsersById(tx: Queryable, id: string): Promise<UserRow[]> {
+  return (await tx.query<UserRow>('select * from auth.users where id = $1', [id])).rows;
+}
+
 export async function findUserById(tx: Queryable, id: string): Promise<UserRow | undefined> {
-  const found = await tx.query<UserRow>('select * from auth.users where id = $1', [id]);
-  return found.rows[0];
+  return (await findUsersById(tx, id))[0];
 }
 
 const iso = (date: Date | null): string | null => (date ? date.toISOString() : null);

@@ -60,7 +60,13 @@ export class Catalog {
       table.columns.set(row.column_name, { name: row.column_name, type: row.udt_name });
     }
 
-    const constraints = await db.query<{ table_name: string; kind: string; columns: string[]; ref_table: string | null; ref_columns: string[] | null }>(
+    const constraints = await db.query<{
+      table_name: string;
+      kind: string;
+      columns: string[];
+      ref_table: string | null;
+      ref_columns: string[] | null;
+    }>(
       `select cl.relname as table_name, con.contype::text as kind,
               array(select a.attname from unnest(con.conkey) with ordinality k(n, i)
                       join pg_attribute a on a.attrelid = con.conrelid and a.attnum = k.n order by k.i)::text[] as columns,
@@ -86,7 +92,16 @@ export class Catalog {
       }
     }
 
-    const procs = await db.query<{ name: string; arg_names: string[] | null; arg_types: string[]; nargs: number; ndefaults: number; returns_set: boolean; return_type: string; return_kind: string }>(
+    const procs = await db.query<{
+      name: string;
+      arg_names: string[] | null;
+      arg_types: string[];
+      nargs: number;
+      ndefaults: number;
+      returns_set: boolean;
+      return_type: string;
+      return_kind: string;
+    }>(
       `select p.proname as name, p.proargnames::text[] as arg_names,
               array(select format_type(t, null) from unnest(p.proargtypes) t)::text[] as arg_types,
               p.pronargs as nargs, p.pronargdefaults as ndefaults, p.proretset as returns_set,

@@ -15,6 +15,13 @@ export interface Claims {
 
 export type Queryable = Pick<Transaction, 'query' | 'exec'>;
 
+/** The one row a statement that always yields a row (an insert, a lookup just made) returned. */
+export function firstRow<T>(rows: T[]): T {
+  const row = rows[0];
+  if (row === undefined) throw new Error('the statement returned no row');
+  return row;
+}
+
 /**
  * The embedded database. PGlite is a single connection, so every unit of work is one
  * transaction and PGlite queues them; callers' work always runs under their own role.

@@ -57,9 +57,15 @@ export function functionRoutes(ctx: AppContext, modules: Map<string, FunctionMod
     url.pathname = url.pathname.replace(/^\/functions\/v1/, '');
     const request = new Request(url, { method: c.req.method, headers: c.req.raw.headers, body });
     try {
-      return await module.default(request, { url: ctx.publicUrl(), anonKey: ctx.tokens.anonKey, serviceKey: ctx.tokens.serviceKey });
+      return await module.default(request, {
+        url: ctx.publicUrl(),
+        anonKey: ctx.tokens.anonKey,
+        serviceKey: ctx.tokens.serviceKey,
+      });
     } catch (error) {
-      process.stderr.write(`server function ${name} failed: ${error instanceof Error ? (error.stack ?? error.message) : String(error)}\n`);
+      process.stderr.write(
+        `server function ${name} failed: ${error instanceof Error ? (error.stack ?? error.message) : String(error)}\n`,
+      );
       return c.json({ error: `The server function "${name}" failed` }, 500);
     }
   };

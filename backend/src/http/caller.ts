@@ -11,10 +11,19 @@ function bearerToken(header: string | undefined): string | undefined {
  * Verifies who is calling: the bearer token when there is one, else the `apikey`. A signed-out
  * session's tokens are refused even before they expire.
  */
-export async function resolveCaller(ctx: AppContext, headers: { apikey?: string; authorization?: string }): Promise<Caller> {
+export async function resolveCaller(
+  ctx: AppContext,
+  headers: { apikey?: string; authorization?: string },
+): Promise<Caller> {
   const token = bearerToken(headers.authorization) ?? headers.apikey;
   if (!token) {
-    throw new ApiError(401, 'PGRST302', 'No API key found in request', null, 'No `apikey` request header or url param was found.');
+    throw new ApiError(
+      401,
+      'PGRST302',
+      'No API key found in request',
+      null,
+      'No `apikey` request header or url param was found.',
+    );
   }
   if (headers.apikey && headers.apikey !== token) await ctx.tokens.verify(headers.apikey);
   const claims = await ctx.tokens.verify(token);

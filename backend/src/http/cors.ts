@@ -1,7 +1,8 @@
 import type { MiddlewareHandler } from 'hono';
 import type { BackendOptions } from '../config.js';
 
-const ALLOWED_HEADERS = 'authorization, x-client-info, apikey, content-type, content-profile, accept-profile, prefer, range, x-upsert, cache-control, x-supabase-api-version, x-region';
+const ALLOWED_HEADERS =
+  'authorization, x-client-info, apikey, content-type, content-profile, accept-profile, prefer, range, x-upsert, cache-control, x-supabase-api-version, x-region';
 const EXPOSED_HEADERS = 'Content-Range, Content-Length, Content-Type, Accept-Ranges, ETag, Location';
 
 /** Origins allowed to call from a browser: the listed ones, and pages served from this machine. */

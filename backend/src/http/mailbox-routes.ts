@@ -12,7 +12,8 @@ export function mailboxRoutes(ctx: AppContext): Hono<Env> {
   const app = new Hono<Env>();
   app.use('*', requireCaller(ctx));
   app.use('*', async (c, next) => {
-    if (c.var.caller.claims.role !== 'service_role') throw new ApiError(403, '42501', 'The mailbox needs the service key');
+    if (c.var.caller.claims.role !== 'service_role')
+      throw new ApiError(403, '42501', 'The mailbox needs the service key');
     await next();
   });
 

@@ -27,7 +27,13 @@ export function decode(data: Buffer, isBinary: boolean, vsn: Serializer): Messag
     if (vsn === '2.0.0' && Array.isArray(parsed) && parsed.length === 5) {
       const [joinRef, ref, topic, event, payload] = parsed as unknown[];
       if (typeof topic !== 'string' || typeof event !== 'string') return undefined;
-      return { joinRef: joinRef == null ? null : String(joinRef), ref: ref == null ? null : String(ref), topic, event, payload: asPayload(payload) };
+      return {
+        joinRef: joinRef == null ? null : String(joinRef),
+        ref: ref == null ? null : String(ref),
+        topic,
+        event,
+        payload: asPayload(payload),
+      };
     }
     if (vsn === '1.0.0' && typeof parsed === 'object' && parsed !== null && !Array.isArray(parsed)) {
       const m = parsed as Record<string, unknown>;
@@ -49,21 +55,23 @@ export function decode(data: Buffer, isBinary: boolean, vsn: Serializer): Messag
 /** kind, joinRef, ref, topic and event lengths, metadata length, encoding; then those texts and the payload. */
 function decodeBroadcastPush(data: Buffer): Message | undefined {
   if (data.length < 7 || data[0] !== USER_BROADCAST_PUSH) return undefined;
-  const [joinRefLength, refLength, topicLength, eventLength, metaLength, encoding] = [...data.subarray(1, 7)] as number[];
+  const [joinRefLength = 0, refLength = 0, topicLength = 0, eventLength = 0, metaLength = 0, encoding = 0] =
+    data.subarray(1, 7);
   let offset = 7;
   const take = (length: number) => {
     const text = data.subarray(offset, offset + length).toString('utf8');
     offset += length;
     return text;
   };
-  const joinRef = take(joinRefLength!);
-  const ref = take(refLength!);
-  const topic = take(topicLength!);
-  const event = take(eventLength!);
-  take(metaLength!);
+  const joinRef = take(joinRefLength);
+  const ref = take(refLength);
+  const topic = take(topicLength);
+  const event = take(eventLength);
+  take(metaLength);
   if (offset > data.length) return undefined;
   const body = data.subarray(offset);
-  const payload = encoding === JSON_ENCODING ? (JSON.parse(body.toString('utf8')) as unknown) : { binary: body.toString('base64') };
+  const payload =
+    encoding === JSON_ENCODING ? (JSON.parse(body.toString('utf8')) as unknown) : { binary: body.toString('base64') };
   return {
     joinRef: joinRef || null,
     ref: ref || null,
@@ -74,6 +82,13 @@ function decodeBroadcastPush(data: Buffer): Message | undefined {
 }
 
 export function encode(message: Message, vsn: Serializer): string {
-  if (vsn === '2.0.0') return JSON.stringify([message.joinRef, message.ref, message.topic, message.event, message.payload]);
-  return JSON.stringify({ join_ref: message.joinRef, ref: message.ref, topic: message.topic, event: message.event, payload: message.payload });
+  if (vsn === '2.0.0')
+    return JSON.stringify([message.joinRef, message.ref, message.topic, message.event, message.payload]);
+  return JSON.stringify({
+    join_ref: message.joinRef,
+    ref: message.ref,
+    topic: message.topic,
+    event: message.event,
+    payload: message.payload,
+  });
 }

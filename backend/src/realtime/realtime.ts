@@ -61,7 +61,9 @@ export class Realtime {
           this.wss.handleUpgrade(request, socket, head, (ws) => this.accept(ws, vsn, caller.claims));
         },
         () => {
-          socket.end('HTTP/1.1 401 Unauthorized\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n{"message":"Invalid API key"}');
+          socket.end(
+            'HTTP/1.1 401 Unauthorized\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n{"message":"Invalid API key"}',
+          );
         },
       );
     });
@@ -85,7 +87,8 @@ export class Realtime {
           throw new ApiError(400, 'InvalidMessage', 'Each message needs a topic and an event');
         }
         const topic = `realtime:${m.topic}`;
-        if (!(await this.mayJoin(topic, c.var.caller.claims))) throw new ApiError(403, 'Unauthorized', 'You do not have access to this channel');
+        if (!(await this.mayJoin(topic, c.var.caller.claims)))
+          throw new ApiError(403, 'Unauthorized', 'You do not have access to this channel');
         this.fanOut(topic, undefined, { type: 'broadcast', event: m.event, payload: m.payload ?? {} });
       }
       return c.body(null, 202);
@@ -110,11 +113,23 @@ export class Realtime {
   }
 
   private send(connection: Connection, message: Message): void {
-    if (connection.socket.readyState === connection.socket.OPEN) connection.socket.send(encode(message, connection.vsn));
+    if (connection.socket.readyState === connection.socket.OPEN)
+      connection.socket.send(encode(message, connection.vsn));
   }
 
-  private reply(connection: Connection, to: Message, status: 'ok' | 'error', response: Record<string, unknown> = {}): void {
-    this.send(connection, { joinRef: to.joinRef, ref: to.ref, topic: to.topic, event: 'phx_reply', payload: { status, response } });
+  private reply(
+    connection: Connection,
+    to: Message,
+    status: 'ok' | 'error',
+    response: Record<string, unknown> = {},
+  ): void {
+    this.send(connection, {
+      joinRef: to.joinRef,
+      ref: to.ref,
+      topic: to.topic,
+      event: 'phx_reply',
+      payload: { status, response },
+    });
   }
 
   private async verify(token: unknown, fallback: Claims): Promise<Claims> {
@@ -146,7 +161,13 @@ export class Realtime {
         if (member) this.leave(member);
         connection.members.delete(message.topic);
         this.reply(connection, message, 'ok');
-        this.send(connection, { joinRef: message.joinRef, ref: message.ref, topic: message.topic, event: 'phx_close', payload: {} });
+        this.send(connection, {
+          joinRef: message.joinRef,
+          ref: message.ref,
+          topic: message.topic,
+          event: 'phx_close',
+          payload: {},
+        });
         return;
       case 'access_token': {
         if (!member) return;
@@ -155,10 +176,27 @@ export class Realtime {
           if (!(await this.mayJoin(member.topic, member.claims))) throw new Error('access to this channel has ended');
         } catch (error) {
           const reason = error instanceof ApiError || error instanceof Error ? error.message : 'invalid token';
-          this.send(connection, { joinRef: member.joinRef, ref: null, topic: member.topic, event: 'system', payload: { status: 'error', message: reason, extension: 'system', channel: member.topic.replace(/^realtime:/, '') } });
+          this.send(connection, {
+            joinRef: member.joinRef,
+            ref: null,
+            topic: member.topic,
+            event: 'system',
+            payload: {
+              status: 'error',
+              message: reason,
+              extension: 'system',
+              channel: member.topic.replace(/^realtime:/, ''),
+            },
+          });
           this.leave(member);
           connection.members.delete(member.topic);
-          this.send(connection, { joinRef: member.joinRef, ref: null, topic: member.topic, event: 'phx_close', payload: {} });
+          this.send(connection, {
+            joinRef: member.joinRef,
+            ref: null,
+            topic: member.topic,
+            event: 'phx_close',
+            payload: {},
+          });
         }
         return;
       }
@@ -185,15 +223,21 @@ export class Realtime {
     try {
       claims = await this.verify(message.payload.access_token, connection.claims);
     } catch (error) {
-      return this.reply(connection, message, 'error', { reason: error instanceof Error ? error.message : 'invalid token' });
+      return this.reply(connection, message, 'error', {
+        reason: error instanceof Error ? error.message : 'invalid token',
+      });
     }
     if (!(await this.mayJoin(message.topic, claims))) {
       return this.reply(connection, message, 'error', { reason: 'You do not have access to this project' });
     }
     const previous = connection.members.get(message.topic);
     if (previous) this.leave(previous);
-    const config = (message.payload.config ?? {}) as { broadcast?: { self?: unknown; ack?: unknown }; presence?: { key?: unknown } };
-    const key = typeof config.presence?.key === 'string' && config.presence.key !== '' ? config.presence.key : randomUUID();
+    const config = (message.payload.config ?? {}) as {
+      broadcast?: { self?: unknown; ack?: unknown };
+      presence?: { key?: unknown };
+    };
+    const key =
+      typeof config.presence?.key === 'string' && config.presence.key !== '' ? config.presence.key : randomUUID();
     const member: Member = {
       connection,
       topic: message.topic,
@@ -208,7 +252,13 @@ export class Realtime {
     members.add(member);
     this.topics.set(message.topic, members);
     this.reply(connection, message, 'ok', {});
-    this.send(connection, { joinRef: member.joinRef, ref: null, topic: member.topic, event: 'presence_state', payload: this.presenceState(member.topic) });
+    this.send(connection, {
+      joinRef: member.joinRef,
+      ref: null,
+      topic: member.topic,
+      event: 'presence_state',
+      payload: this.presenceState(member.topic),
+    });
   }
 
   private presenceState(topic: string): Record<string, { metas: Meta[] }> {
@@ -222,10 +272,17 @@ export class Realtime {
 
   private track(member: Member, payload: unknown): void {
     const left = member.meta;
-    const meta: Meta = { ...(typeof payload === 'object' && payload !== null ? (payload as Record<string, unknown>) : {}), phx_ref: `r${++this.refCounter}` };
+    const meta: Meta = {
+      ...(typeof payload === 'object' && payload !== null ? (payload as Record<string, unknown>) : {}),
+      phx_ref: `r${++this.refCounter}`,
+    };
     if (left) meta.phx_ref_prev = left.phx_ref;
     member.meta = meta;
-    this.presenceDiff(member, { [member.presenceKey]: { metas: [meta] } }, left ? { [member.presenceKey]: { metas: [left] } } : {});
+    this.presenceDiff(
+      member,
+      { [member.presenceKey]: { metas: [meta] } },
+      left ? { [member.presenceKey]: { metas: [left] } } : {},
+    );
   }
 
   private untrack(member: Member): void {
@@ -237,7 +294,13 @@ export class Realtime {
 
   private presenceDiff(member: Member, joins: Record<string, unknown>, leaves: Record<string, unknown>): void {
     for (const other of this.topics.get(member.topic) ?? []) {
-      this.send(other.connection, { joinRef: other.joinRef, ref: null, topic: other.topic, event: 'presence_diff', payload: { joins, leaves } });
+      this.send(other.connection, {
+        joinRef: other.joinRef,
+        ref: null,
+        topic: other.topic,
+        event: 'presence_diff',
+        payload: { joins, leaves },
+      });
     }
   }
 

@@ -1,5 +1,5 @@
 import { ApiError } from '../http/errors.js';
-import type { Catalog, Table } from '../db/catalog.js';
+import type { Catalog, ForeignKey, Table } from '../db/catalog.js';
 import type { Condition, FieldPath, Filter, OrderTerm, ReadQuery, SelectItem } from './syntax.js';
 
 /** Collects parameter values while SQL text is built: user text only ever becomes a `$n`. */
@@ -51,7 +51,19 @@ function isTextual(table: Table, field: FieldPath): boolean {
   return type === 'text' || type === 'varchar' || type === 'bpchar' || type === 'citext';
 }
 
-const COMPARISONS: Record<string, string> = { eq: '=', neq: '<>', gt: '>', gte: '>=', lt: '<', lte: '<=', cs: '@>', cd: '<@', ov: '&&', match: '~', imatch: '~*' };
+const COMPARISONS: Record<string, string> = {
+  eq: '=',
+  neq: '<>',
+  gt: '>',
+  gte: '>=',
+  lt: '<',
+  lte: '<=',
+  cs: '@>',
+  cd: '<@',
+  ov: '&&',
+  match: '~',
+  imatch: '~*',
+};
 
 function conditionSql(table: Table, condition: Condition, qualifier: string, params: Params): string {
   const field = fieldSql(table, condition.field, qualifier, params);
@@ -68,9 +80,9 @@ function conditionSql(table: Table, condition: Condition, qualifier: string, par
       break;
     }
     case 'is': {
-      const keyword = ({ null: 'null', not_null: 'not null', true: 'true', false: 'false', unknown: 'unknown' } as const)[
-        single().toLowerCase() as 'null'
-      ];
+      const keyword = (
+        { null: 'null', not_null: 'not null', true: 'true', false: 'false', unknown: 'unknown' } as const
+      )[single().toLowerCase() as 'null'];
       sql = `${field} is ${keyword}`;
       break;
     }
@@ -101,9 +113,10 @@ export function filterSql(table: Table, filters: Filter[], qualifier: string, pa
   return filters
     .map((filter): string => {
       if (filter.kind === 'condition') return conditionSql(table, filter, qualifier, params);
-      const joined = filter.items.length === 0
-        ? 'true'
-        : filter.items.map((item) => `(${filterSql(table, [item], qualifier, params)})`).join(` ${filter.mode} `);
+      const joined =
+        filter.items.length === 0
+          ? 'true'
+          : filter.items.map((item) => `(${filterSql(table, [item], qualifier, params)})`).join(` ${filter.mode} `);
       return filter.negated ? `not (${joined})` : `(${joined})`;
     })
     .join(' and ');
@@ -126,12 +139,22 @@ function outputName(item: { field: FieldPath; alias?: string }): string {
 }
 
 /** How `child` relates to `parent`: through a foreign key on either side. */
-function relation(catalog: Catalog, parent: Table, childName: string): { child: Table; on: (p: string, c: string) => string; many: boolean } {
+function relation(
+  catalog: Catalog,
+  parent: Table,
+  childName: string,
+): { child: Table; on: (p: string, c: string) => string; many: boolean } {
   const child = findTable(catalog, childName);
   const down = child.foreignKeys.filter((fk) => fk.references === parent.name);
   const up = parent.foreignKeys.filter((fk) => fk.references === child.name);
   const join = (from: string[], to: string[]) => (p: string, c: string, flip: boolean) =>
-    from.map((col, i) => (flip ? `${c}.${ident(col)} = ${p}.${ident(to[i] as string)}` : `${p}.${ident(col)} = ${c}.${ident(to[i] as string)}`)).join(' and ');
+    from
+      .map((col, i) =>
+        flip
+          ? `${c}.${ident(col)} = ${p}.${ident(to[i] as string)}`
+          : `${p}.${ident(col)} = ${c}.${ident(to[i] as string)}`,
+      )
+      .join(' and ');
   if (down.length + up.length !== 1) {
     throw new ApiError(
       400,
@@ -144,7 +167,7 @@ function relation(catalog: Catalog, parent: Table, childName: string): { child: 
     const on = join(fk.columns, fk.referencedColumns);
     return { child, many: true, on: (p, c) => on(p, c, true) };
   }
-  const fk = up[0]!;
+  const fk = up[0] as ForeignKey;
   const on = join(fk.columns, fk.referencedColumns);
   return { child, many: false, on: (p, c) => on(p, c, false) };
 }
@@ -153,7 +176,14 @@ function relation(catalog: Catalog, parent: Table, childName: string): { child: 
  * The select list over `source` (an alias of `table`'s rows), with embedded related rows as
  * JSON built by subqueries that run under the same policies.
  */
-export function selectListSql(catalog: Catalog, table: Table, items: SelectItem[], source: string, params: Params, depth = 0): string {
+export function selectListSql(
+  catalog: Catalog,
+  table: Table,
+  items: SelectItem[],
+  source: string,
+  params: Params,
+  depth = 0,
+): string {
   if (depth > 3) throw new ApiError(400, 'PGRST100', 'Embedding is limited to three levels');
   const parts = items.map((item): string => {
     switch (item.kind) {
@@ -197,7 +227,10 @@ export interface CompiledRead {
 export function compileRead(catalog: Catalog, table: Table, query: ReadQuery, withCount: boolean): CompiledRead {
   const params = new Params();
   const source = ident('_r0');
-  const where = [filterSql(table, query.filters, source, params), ...innerEmbedSql(catalog, table, query.select, source)].join(' and ');
+  const where = [
+    filterSql(table, query.filters, source, params),
+    ...innerEmbedSql(catalog, table, query.select, source),
+  ].join(' and ');
   const list = selectListSql(catalog, table, query.select, source, params);
   const order = orderSql(table, query.order, source, params);
   const limit = query.limit !== undefined ? ` limit ${params.add(query.limit)}` : '';
@@ -211,7 +244,13 @@ export function compileRead(catalog: Catalog, table: Table, query: ReadQuery, wi
 }
 
 /** Wraps a data-changing statement (`… returning *`) so its rows come back shaped by the select list. */
-export function compileReturning(catalog: Catalog, table: Table, statement: string, select: SelectItem[], params: Params): string {
+export function compileReturning(
+  catalog: Catalog,
+  table: Table,
+  statement: string,
+  select: SelectItem[],
+  params: Params,
+): string {
   const source = ident('_r0');
   const list = selectListSql(catalog, table, select, source, params);
   return `with _w as (${statement}) select count(*) as total, coalesce((select json_agg(_p) from (select ${list} from _w as ${source}) as _p), '[]'::json) as body from _w`;

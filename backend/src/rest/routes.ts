@@ -5,8 +5,24 @@ import type { Queryable } from '../db/database.js';
 import { ApiError, fromDatabaseError } from '../http/errors.js';
 import { readJson } from '../http/body.js';
 import { requireCaller, signedIn } from '../http/caller.js';
-import { Params, checkColumn, compileRead, compileReturning, filterSql, findTable, ident, tableRef } from './compile.js';
-import { QuerySyntaxError, isIdentifier, parseColumnList, parseReadQuery, parseSelect, type ReadQuery } from './syntax.js';
+import {
+  Params,
+  checkColumn,
+  compileRead,
+  compileReturning,
+  filterSql,
+  findTable,
+  ident,
+  tableRef,
+} from './compile.js';
+import {
+  QuerySyntaxError,
+  isIdentifier,
+  parseColumnList,
+  parseReadQuery,
+  parseSelect,
+  type ReadQuery,
+} from './syntax.js';
 
 const OBJECT_TYPE = 'application/vnd.pgrst.object+json';
 
@@ -61,7 +77,12 @@ export function restRoutes(ctx: AppContext): Hono<Env> {
         const result = await work(tx);
         // A single object was asked for: anything else is an error, and nothing is kept.
         if (single && result.rows.length !== 1) {
-          throw new ApiError(406, 'PGRST116', 'JSON object requested, multiple (or no) rows returned', `The result contains ${result.rows.length} rows`);
+          throw new ApiError(
+            406,
+            'PGRST116',
+            'JSON object requested, multiple (or no) rows returned',
+            `The result contains ${result.rows.length} rows`,
+          );
         }
         return result;
       });
@@ -78,7 +99,7 @@ export function restRoutes(ctx: AppContext): Hono<Env> {
     const first = query?.offset ?? 0;
     const range = result.rows.length > 0 ? `${first}-${first + result.rows.length - 1}` : '*';
     headers['Content-Range'] = `${range}/${result.total ?? '*'}`;
-    if (!withBody) return new Response(null, { status: status === 201 && !withBody ? 201 : status, headers });
+    if (!withBody) return new Response(null, { status, headers });
     return new Response(JSON.stringify(single ? result.rows[0] : result.rows), { status, headers });
   };
 
@@ -125,10 +146,16 @@ export function restRoutes(ctx: AppContext): Hono<Env> {
     // Rows with the same keys go in together; keys a row leaves out take the column default.
     const groups = new Map<string, { columns: string[]; rows: Record<string, unknown>[] }>();
     for (const row of rows) {
-      const columns = Object.keys(row).filter((k) => !listed || listed.includes(k)).sort();
+      const columns = Object.keys(row)
+        .filter((k) => !listed || listed.includes(k))
+        .sort();
       for (const col of columns) {
         if (!isIdentifier(col) || !table.columns.has(col)) {
-          throw new ApiError(400, 'PGRST204', `Could not find the '${col}' column of '${table.name}' in the schema cache`);
+          throw new ApiError(
+            400,
+            'PGRST204',
+            `Could not find the '${col}' column of '${table.name}' in the schema cache`,
+          );
         }
       }
       const key = columns.join(',');
@@ -145,15 +172,17 @@ export function restRoutes(ctx: AppContext): Hono<Env> {
         for (const group of groups.values()) {
           const params = new Params();
           const cols = group.columns.map(ident).join(', ');
-          let statement = group.columns.length === 0
-            ? `insert into ${tableRef(table)} select from generate_series(1, ${params.add(group.rows.length)}::int)`
-            : `insert into ${tableRef(table)} (${cols}) select ${cols} from json_populate_recordset(null::${tableRef(table)}, ${params.add(JSON.stringify(group.rows))}::json)`;
+          let statement =
+            group.columns.length === 0
+              ? `insert into ${tableRef(table)} select from generate_series(1, ${params.add(group.rows.length)}::int)`
+              : `insert into ${tableRef(table)} (${cols}) select ${cols} from json_populate_recordset(null::${tableRef(table)}, ${params.add(JSON.stringify(group.rows))}::json)`;
           if (prefer.resolution) {
             const target = conflict.map(ident).join(', ');
             const updates = group.columns.map((col) => `${ident(col)} = excluded.${ident(col)}`);
-            statement += prefer.resolution === 'ignore-duplicates' || updates.length === 0
-              ? ` on conflict (${target}) do nothing`
-              : ` on conflict (${target}) do update set ${updates.join(', ')}`;
+            statement +=
+              prefer.resolution === 'ignore-duplicates' || updates.length === 0
+                ? ` on conflict (${target}) do nothing`
+                : ` on conflict (${target}) do update set ${updates.join(', ')}`;
           }
           statement += ' returning *';
           const sql = prefer.returnRepresentation
@@ -167,7 +196,12 @@ export function restRoutes(ctx: AppContext): Hono<Env> {
       },
       single && prefer.returnRepresentation,
     );
-    return answer(c, 201, { total: prefer.count ? result.total : null, rows: result.rows }, prefer.returnRepresentation);
+    return answer(
+      c,
+      201,
+      { total: prefer.count ? result.total : null, rows: result.rows },
+      prefer.returnRepresentation,
+    );
   });
 
   const change = async (c: Context<Env>, kind: 'update' | 'delete') => {
@@ -186,10 +220,15 @@ export function restRoutes(ctx: AppContext): Hono<Env> {
       const columns = Object.keys(body);
       for (const col of columns) {
         if (!isIdentifier(col) || !table.columns.has(col)) {
-          throw new ApiError(400, 'PGRST204', `Could not find the '${col}' column of '${table.name}' in the schema cache`);
+          throw new ApiError(
+            400,
+            'PGRST204',
+            `Could not find the '${col}' column of '${table.name}' in the schema cache`,
+          );
         }
       }
-      if (columns.length === 0) return answer(c, prefer.returnRepresentation ? 200 : 204, { total: 0, rows: [] }, prefer.returnRepresentation);
+      if (columns.length === 0)
+        return answer(c, prefer.returnRepresentation ? 200 : 204, { total: 0, rows: [] }, prefer.returnRepresentation);
       const source = params.add(JSON.stringify(body));
       const sets = columns.map((col) => `${ident(col)} = _src.${ident(col)}`).join(', ');
       statement = `update ${tableRef(table)} set ${sets} from json_populate_record(null::${tableRef(table)}, ${source}::json) as _src where ${where} returning ${tableRef(table)}.*`;
@@ -205,7 +244,12 @@ export function restRoutes(ctx: AppContext): Hono<Env> {
       async (tx) => rowsOf((await tx.query<{ total: unknown; body: unknown }>(sql, params.values)).rows[0]),
       single,
     );
-    return answer(c, prefer.returnRepresentation ? 200 : 204, { total: prefer.count ? result.total : null, rows: result.rows }, prefer.returnRepresentation);
+    return answer(
+      c,
+      prefer.returnRepresentation ? 200 : 204,
+      { total: prefer.count ? result.total : null, rows: result.rows },
+      prefer.returnRepresentation,
+    );
   };
 
   app.patch('/:table', (c) => change(c, 'update'));
@@ -221,19 +265,30 @@ export function restRoutes(ctx: AppContext): Hono<Env> {
     const named: string[] = [];
     for (const key of Object.keys(args)) {
       const arg = procedure.args.find((a) => a.name === key);
-      if (!arg) throw new ApiError(404, 'PGRST202', `Could not find the function public.${name}(${Object.keys(args).join(', ')}) in the schema cache`);
+      if (!arg)
+        throw new ApiError(
+          404,
+          'PGRST202',
+          `Could not find the function public.${name}(${Object.keys(args).join(', ')}) in the schema cache`,
+        );
       const value = args[key];
-      const text = value === null || value === undefined ? null : typeof value === 'string' ? value : JSON.stringify(value);
+      const text =
+        value === null || value === undefined ? null : typeof value === 'string' ? value : JSON.stringify(value);
       const param = params.add(text);
       // The type name comes from the catalog, never from the request.
-      const expression = arg.type.endsWith('[]') && Array.isArray(value)
-        ? `(select array_agg(_v) from json_array_elements_text(${param}::json) as _v)::${arg.type}`
-        : `${param}::${arg.type}`;
+      const expression =
+        arg.type.endsWith('[]') && Array.isArray(value)
+          ? `(select array_agg(_v) from json_array_elements_text(${param}::json) as _v)::${arg.type}`
+          : `${param}::${arg.type}`;
       named.push(`${ident(arg.name)} => ${expression}`);
     }
     const missing = procedure.args.filter((a) => !a.hasDefault && !(a.name in args));
     if (missing.length > 0) {
-      throw new ApiError(404, 'PGRST202', `Could not find the function public.${name} without ${missing.map((a) => a.name).join(', ')} in the schema cache`);
+      throw new ApiError(
+        404,
+        'PGRST202',
+        `Could not find the function public.${name} without ${missing.map((a) => a.name).join(', ')} in the schema cache`,
+      );
     }
     const call = `public.${ident(procedure.name)}(${named.join(', ')})`;
     const sql = procedure.returnsScalar

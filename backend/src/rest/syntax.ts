@@ -15,8 +15,22 @@ export interface FieldPath {
 }
 
 export const OPERATORS = [
-  'eq', 'neq', 'gt', 'gte', 'lt', 'lte', 'like', 'ilike', 'match', 'imatch',
-  'is', 'isdistinct', 'in', 'cs', 'cd', 'ov',
+  'eq',
+  'neq',
+  'gt',
+  'gte',
+  'lt',
+  'lte',
+  'like',
+  'ilike',
+  'match',
+  'imatch',
+  'is',
+  'isdistinct',
+  'in',
+  'cs',
+  'cd',
+  'ov',
 ] as const;
 export type Operator = (typeof OPERATORS)[number];
 
@@ -72,8 +86,9 @@ export function parseFieldPath(text: string): FieldPath {
   let rest = match[2] as string;
   const json: JsonStep[] = [];
   while (rest.length > 0) {
-    const step = /^(->>|->)([^>\-]+|-?\d+)/.exec(rest);
-    if (!step) throw new QuerySyntaxError(`"failed to parse field" (${text})`, `Unexpected text after ${column}: ${rest}`);
+    const step = /^(->>|->)([^>-]+|-?\d+)/.exec(rest);
+    if (!step)
+      throw new QuerySyntaxError(`"failed to parse field" (${text})`, `Unexpected text after ${column}: ${rest}`);
     json.push({ arrow: step[1] as '->' | '->>', key: unquote(step[2] as string) });
     rest = rest.slice((step[0] as string).length);
   }
@@ -103,7 +118,8 @@ export function splitTopLevel(text: string): string[] {
       start = i + 1;
     }
   }
-  if (quoted || depth !== 0) throw new QuerySyntaxError('"failed to parse logic tree"', `Unbalanced quotes or parentheses in: ${text}`);
+  if (quoted || depth !== 0)
+    throw new QuerySyntaxError('"failed to parse logic tree"', `Unbalanced quotes or parentheses in: ${text}`);
   parts.push(text.slice(start));
   return parts;
 }
@@ -124,7 +140,11 @@ export function parseCondition(field: FieldPath, expression: string, inLogicTree
     rest = rest.slice(4);
   }
   const dot = rest.indexOf('.');
-  if (dot < 0) throw new QuerySyntaxError(`"failed to parse filter (${expression})"`, 'Expected an operator and a value, like eq.1');
+  if (dot < 0)
+    throw new QuerySyntaxError(
+      `"failed to parse filter (${expression})"`,
+      'Expected an operator and a value, like eq.1',
+    );
   const operator = rest.slice(0, dot);
   if (!(OPERATORS as readonly string[]).includes(operator)) {
     throw new QuerySyntaxError(`"failed to parse filter (${expression})"`, `Unknown operator: ${operator}`);
@@ -132,14 +152,20 @@ export function parseCondition(field: FieldPath, expression: string, inLogicTree
   const raw = rest.slice(dot + 1);
   if (operator === 'in') {
     if (!raw.startsWith('(') || !raw.endsWith(')')) {
-      throw new QuerySyntaxError(`"failed to parse filter (${expression})"`, 'A list is written in parentheses: in.(a,b)');
+      throw new QuerySyntaxError(
+        `"failed to parse filter (${expression})"`,
+        'A list is written in parentheses: in.(a,b)',
+      );
     }
     const inner = raw.slice(1, -1);
     const items = inner.trim() === '' ? [] : splitTopLevel(inner).map((v) => unquote(v.trim()));
     return { kind: 'condition', negated, field, operator, value: items };
   }
   if (operator === 'is' && !['null', 'not_null', 'true', 'false', 'unknown'].includes(raw.toLowerCase())) {
-    throw new QuerySyntaxError(`"failed to parse filter (${expression})"`, 'is. takes null, not_null, true, false or unknown');
+    throw new QuerySyntaxError(
+      `"failed to parse filter (${expression})"`,
+      'is. takes null, not_null, true, false or unknown',
+    );
   }
   const value = inLogicTree ? unquote(raw) : raw;
   return { kind: 'condition', negated, field, operator: operator as Operator, value };
@@ -155,7 +181,8 @@ export function parseLogicTree(mode: 'and' | 'or', negated: boolean, text: strin
     const nested = /^(not\.)?(and|or)(\(.*\))$/s.exec(item);
     if (nested) return parseLogicTree(nested[2] as 'and' | 'or', Boolean(nested[1]), nested[3] as string);
     const dot = item.indexOf('.');
-    if (dot < 0) throw new QuerySyntaxError('"failed to parse logic tree"', `Expected field.operator.value, got: ${item}`);
+    if (dot < 0)
+      throw new QuerySyntaxError('"failed to parse logic tree"', `Expected field.operator.value, got: ${item}`);
     return parseCondition(parseFieldPath(item.slice(0, dot)), item.slice(dot + 1), true);
   });
   return { kind: 'group', negated, mode, items };
@@ -178,7 +205,8 @@ export function parseSelect(text: string): SelectItem[] {
     }
     const aliased = /^([A-Za-z_][A-Za-z0-9_]*):(?!:)(.+)$/.exec(item);
     if (aliased) return { kind: 'field', alias: aliased[1], field: parseFieldPath(aliased[2] as string) };
-    if (item.includes('::')) throw new QuerySyntaxError(`"failed to parse select parameter (${text})"`, 'Casts are not supported');
+    if (item.includes('::'))
+      throw new QuerySyntaxError(`"failed to parse select parameter (${text})"`, 'Casts are not supported');
     return { kind: 'field', field: parseFieldPath(item) };
   });
 }
@@ -187,7 +215,10 @@ export function parseOrder(text: string): OrderTerm[] {
   return splitTopLevel(text).map((part) => {
     const pieces = part.trim().split('.');
     const modifiers: string[] = [];
-    while (pieces.length > 1 && ['asc', 'desc', 'nullsfirst', 'nullslast'].includes(pieces[pieces.length - 1] as string)) {
+    while (
+      pieces.length > 1 &&
+      ['asc', 'desc', 'nullsfirst', 'nullslast'].includes(pieces[pieces.length - 1] as string)
+    ) {
       modifiers.unshift(pieces.pop() as string);
     }
     const term: OrderTerm = { field: parseFieldPath(pieces.join('.')), descending: modifiers.includes('desc') };
@@ -198,12 +229,24 @@ export function parseOrder(text: string): OrderTerm[] {
 }
 
 function parseCount(name: string, text: string): number {
-  if (!/^\d{1,9}$/.test(text)) throw new QuerySyntaxError(`"failed to parse ${name} parameter (${text})"`, `${name} must be a whole number`);
+  if (!/^\d{1,9}$/.test(text))
+    throw new QuerySyntaxError(`"failed to parse ${name} parameter (${text})"`, `${name} must be a whole number`);
   return Number(text);
 }
 
 /** Parameters that are not filters. */
-const RESERVED = new Set(['select', 'order', 'limit', 'offset', 'on_conflict', 'columns', 'or', 'and', 'not.or', 'not.and']);
+const RESERVED = new Set([
+  'select',
+  'order',
+  'limit',
+  'offset',
+  'on_conflict',
+  'columns',
+  'or',
+  'and',
+  'not.or',
+  'not.and',
+]);
 
 /** Reads the query string of a table request into its syntax tree. */
 export function parseReadQuery(params: URLSearchParams): ReadQuery {
@@ -216,7 +259,8 @@ export function parseReadQuery(params: URLSearchParams): ReadQuery {
   if (params.has('offset')) query.offset = parseCount('offset', params.get('offset') as string);
   for (const [key, value] of params) {
     if (key === 'or' || key === 'and') query.filters.push(parseLogicTree(key, false, value));
-    else if (key === 'not.or' || key === 'not.and') query.filters.push(parseLogicTree(key.slice(4) as 'and' | 'or', true, value));
+    else if (key === 'not.or' || key === 'not.and')
+      query.filters.push(parseLogicTree(key.slice(4) as 'and' | 'or', true, value));
     else if (!RESERVED.has(key)) {
       if (!IDENTIFIER.test(key.split('->')[0] ?? '')) {
         throw new QuerySyntaxError(`"failed to parse filter (${key})"`, `Unexpected parameter: ${key}`);
@@ -231,7 +275,8 @@ export function parseReadQuery(params: URLSearchParams): ReadQuery {
 export function parseColumnList(text: string): string[] {
   return splitTopLevel(text).map((c) => {
     const name = unquote(c.trim());
-    if (!IDENTIFIER.test(name)) throw new QuerySyntaxError(`"failed to parse columns parameter (${text})"`, `Unexpected column: ${name}`);
+    if (!IDENTIFIER.test(name))
+      throw new QuerySyntaxError(`"failed to parse columns parameter (${text})"`, `Unexpected column: ${name}`);
     return name;
   });
 }

@@ -21,7 +21,8 @@ export function checkObjectName(name: string): string {
   if (name.length === 0 || name.length > 1024) throw new KeyError('Object names are 1 to 1024 characters long');
   if (name.startsWith('/') || isAbsolute(name)) throw new KeyError('Object names are relative');
   // eslint-disable-next-line no-control-regex
-  if (/[\\\u0000-\u001f\u007f]/.test(name)) throw new KeyError('Object names cannot hold backslashes or control characters');
+  if (/[\\\u0000-\u001f\u007f]/.test(name))
+    throw new KeyError('Object names cannot hold backslashes or control characters');
   for (const part of name.split('/')) {
     if (part === '' || part === '.' || part === '..') throw new KeyError(`Invalid object name: ${name}`);
   }

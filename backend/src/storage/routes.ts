@@ -4,10 +4,20 @@ import { mkdir, rename, rm, stat, writeFile } from 'node:fs/promises';
 import { dirname } from 'node:path';
 import { Readable } from 'node:stream';
 import type { AppContext, Caller, Env } from '../context.js';
+import { firstRow } from '../db/database.js';
 import { ApiError, fromDatabaseError } from '../http/errors.js';
 import { readJsonObject } from '../http/body.js';
 import { requireCaller, signedIn } from '../http/caller.js';
-import { KeyError, checkObjectName, isBucket, objectFile, ownerOf, parseRange, servedInline, type Bucket } from './keys.js';
+import {
+  KeyError,
+  checkObjectName,
+  isBucket,
+  objectFile,
+  ownerOf,
+  parseRange,
+  servedInline,
+  type Bucket,
+} from './keys.js';
 
 interface ObjectRow {
   id: string;
@@ -29,7 +39,8 @@ class StorageError extends ApiError {
 }
 
 const notFound = () => new StorageError(404, 'not_found', 'Object not found');
-const forbidden = () => new StorageError(403, 'Unauthorized', 'You can only store and remove files in your own folders');
+const forbidden = () =>
+  new StorageError(403, 'Unauthorized', 'You can only store and remove files in your own folders');
 
 /** Splits the part of the address after `prefix` into bucket and checked object name. */
 function locate(c: Context, prefix: string): { bucket: Bucket; name: string } {
@@ -47,7 +58,8 @@ function locate(c: Context, prefix: string): { bucket: Bucket; name: string } {
       .join('/');
     return { bucket, name: checkObjectName(name) };
   } catch (error) {
-    if (error instanceof KeyError || error instanceof URIError) throw new StorageError(400, 'InvalidKey', error.message);
+    if (error instanceof KeyError || error instanceof URIError)
+      throw new StorageError(400, 'InvalidKey', error.message);
     throw error;
   }
 }
@@ -60,7 +72,12 @@ function objectJson(row: ObjectRow): Record<string, unknown> {
     updated_at: row.updated_at.toISOString(),
     created_at: row.created_at.toISOString(),
     last_accessed_at: row.updated_at.toISOString(),
-    metadata: { size: Number(row.size), mimetype: row.content_type, cacheControl: row.cache_control ?? 'max-age=3600', eTag: `"${row.id}"` },
+    metadata: {
+      size: Number(row.size),
+      mimetype: row.content_type,
+      cacheControl: row.cache_control ?? 'max-age=3600',
+      eTag: `"${row.id}"`,
+    },
   };
 }
 
@@ -69,17 +86,25 @@ export function storageRoutes(ctx: AppContext): Hono<Env> {
   const app = new Hono<Env>();
 
   const find = async (bucket: Bucket, name: string): Promise<ObjectRow | undefined> =>
-    ctx.db.asService(async (tx) =>
-      (await tx.query<ObjectRow>('select * from storage.objects where bucket_id = $1 and name = $2', [bucket, name])).rows[0],
+    ctx.db.asService(
+      async (tx) =>
+        (await tx.query<ObjectRow>('select * from storage.objects where bucket_id = $1 and name = $2', [bucket, name]))
+          .rows[0],
     );
 
   const mayWrite = (caller: Caller, name: string): boolean =>
     caller.claims.role === 'service_role' || (signedIn(caller) && ownerOf(name) === caller.claims.sub);
 
   /** Own folders, objects the caller uploaded, and objects that rows they can read point to. */
-  const mayRead = async (caller: Caller, bucket: Bucket, name: string, row: ObjectRow | undefined): Promise<boolean> => {
+  const mayRead = async (
+    caller: Caller,
+    bucket: Bucket,
+    name: string,
+    row: ObjectRow | undefined,
+  ): Promise<boolean> => {
     if (caller.claims.role === 'service_role') return true;
-    if (signedIn(caller) && (ownerOf(name) === caller.claims.sub || (row && row.owner === caller.claims.sub))) return true;
+    if (signedIn(caller) && (ownerOf(name) === caller.claims.sub || (row && row.owner === caller.claims.sub)))
+      return true;
     try {
       const found = await ctx.db.asCaller(caller.claims, (tx) =>
         tx.query<{ ok: boolean }>('select public.can_read_object($1, $2) as ok', [bucket, name]),
@@ -103,18 +128,20 @@ export function storageRoutes(ctx: AppContext): Hono<Env> {
       'X-Content-Type-Options': 'nosniff',
     };
     const filename = encodeURIComponent(download || (row.name.split('/').pop() as string));
-    headers['Content-Disposition'] = download !== undefined || !servedInline(row.content_type)
-      ? `attachment; filename*=UTF-8''${filename}`
-      : `inline; filename*=UTF-8''${filename}`;
+    headers['Content-Disposition'] =
+      download !== undefined || !servedInline(row.content_type)
+        ? `attachment; filename*=UTF-8''${filename}`
+        : `inline; filename*=UTF-8''${filename}`;
     if (range === null) {
       return new Response(null, { status: 416, headers: { ...headers, 'Content-Range': `bytes */${size}` } });
     }
     const { start, end } = range ?? { start: 0, end: size - 1 };
     headers['Content-Length'] = String(size === 0 ? 0 : end - start + 1);
     if (range) headers['Content-Range'] = `bytes ${start}-${end}/${size}`;
-    const body = c.req.method === 'HEAD' || size === 0
-      ? null
-      : (Readable.toWeb(createReadStream(file, { start, end })) as unknown as ReadableStream);
+    const body =
+      c.req.method === 'HEAD' || size === 0
+        ? null
+        : (Readable.toWeb(createReadStream(file, { start, end })) as unknown as ReadableStream);
     return new Response(body, { status: range ? 206 : 200, headers });
   };
 
@@ -122,7 +149,8 @@ export function storageRoutes(ctx: AppContext): Hono<Env> {
   app.on(['GET', 'HEAD'], '/object/sign/*', async (c) => {
     const { bucket, name } = locate(c, '/object/sign/');
     const granted = await ctx.tokens.verifyObject(c.req.query('token') ?? '');
-    if (granted !== `${bucket}/${name}`) throw new StorageError(400, 'InvalidSignature', 'The signature does not match this object');
+    if (granted !== `${bucket}/${name}`)
+      throw new StorageError(400, 'InvalidSignature', 'The signature does not match this object');
     const row = await find(bucket, name);
     if (!row) throw notFound();
     return serve(c, bucket, row, c.req.query('download'));
@@ -174,9 +202,11 @@ export function storageRoutes(ctx: AppContext): Hono<Env> {
         } catch (error) {
           if (!(error instanceof KeyError)) throw error;
         }
-        answers.push(signed
-          ? { error: null, path: p, signedURL: signed }
-          : { error: 'Either the object does not exist or you do not have access to it', path: p, signedURL: null });
+        answers.push(
+          signed
+            ? { error: null, path: p, signedURL: signed }
+            : { error: 'Either the object does not exist or you do not have access to it', path: p, signedURL: null },
+        );
       }
       return c.json(answers);
     }
@@ -195,23 +225,41 @@ export function storageRoutes(ctx: AppContext): Hono<Env> {
     const offset = typeof body.offset === 'number' ? Math.max(0, Math.floor(body.offset)) : 0;
     const search = typeof body.search === 'string' ? body.search : '';
     const sortBy = (body.sortBy ?? {}) as { column?: unknown; order?: unknown };
-    const column = ['name', 'created_at', 'updated_at'].includes(String(sortBy.column)) ? String(sortBy.column) : 'name';
+    const column = ['name', 'created_at', 'updated_at'].includes(String(sortBy.column))
+      ? String(sortBy.column)
+      : 'name';
     const descending = String(sortBy.order).toLowerCase() === 'desc';
     const caller = c.var.caller;
-    const rows = await ctx.db.asService(async (tx) =>
-      (await tx.query<ObjectRow>(
-        `select * from storage.objects where bucket_id = $1 and starts_with(name, $2)`,
-        [bucket, prefix === '' ? '' : `${prefix}/`],
-      )).rows,
+    const rows = await ctx.db.asService(
+      async (tx) =>
+        (
+          await tx.query<ObjectRow>(`select * from storage.objects where bucket_id = $1 and starts_with(name, $2)`, [
+            bucket,
+            prefix === '' ? '' : `${prefix}/`,
+          ])
+        ).rows,
     );
-    const visible = rows.filter((row) => caller.claims.role === 'service_role' || ownerOf(row.name) === caller.claims.sub || row.owner === caller.claims.sub);
+    const visible = rows.filter(
+      (row) =>
+        caller.claims.role === 'service_role' ||
+        ownerOf(row.name) === caller.claims.sub ||
+        row.owner === caller.claims.sub,
+    );
     const entries = new Map<string, Record<string, unknown>>();
     for (const row of visible) {
       const rest = prefix === '' ? row.name : row.name.slice(prefix.length + 1);
       const [head, ...tail] = rest.split('/');
       if (!head || (search && !head.includes(search))) continue;
       if (tail.length > 0) {
-        if (!entries.has(head)) entries.set(head, { name: head, id: null, updated_at: null, created_at: null, last_accessed_at: null, metadata: null });
+        if (!entries.has(head))
+          entries.set(head, {
+            name: head,
+            id: null,
+            updated_at: null,
+            created_at: null,
+            last_accessed_at: null,
+            metadata: null,
+          });
       } else entries.set(head, objectJson(row));
     }
     const sorted = [...entries.values()].sort((a, b) => {
@@ -225,7 +273,13 @@ export function storageRoutes(ctx: AppContext): Hono<Env> {
     const { bucket, name } = locate(c, '/object/info/');
     const row = await find(bucket, name);
     if (!row || !(await mayRead(c.var.caller, bucket, name, row))) throw notFound();
-    return c.json({ ...objectJson(row), name: row.name, bucket_id: bucket, size: Number(row.size), content_type: row.content_type });
+    return c.json({
+      ...objectJson(row),
+      name: row.name,
+      bucket_id: bucket,
+      size: Number(row.size),
+      content_type: row.content_type,
+    });
   });
 
   const download = async (c: Context<Env>, prefix: string) => {
@@ -258,7 +312,10 @@ export function storageRoutes(ctx: AppContext): Hono<Env> {
     contentType = contentType.split(';')[0]?.trim() || 'application/octet-stream';
     const file = objectFile(ctx.storageDir, bucket, name);
     const id = await ctx.db.asService(async (tx) => {
-      const existing = await tx.query<{ id: string }>('select id from storage.objects where bucket_id = $1 and name = $2 for update', [bucket, name]);
+      const existing = await tx.query<{ id: string }>(
+        'select id from storage.objects where bucket_id = $1 and name = $2 for update',
+        [bucket, name],
+      );
       if (existing.rows[0] && !upsert) throw new StorageError(409, 'Duplicate', 'The resource already exists');
       // Written beside the target and renamed, so a reader never sees half a file.
       await mkdir(dirname(file), { recursive: true });
@@ -273,7 +330,7 @@ export function storageRoutes(ctx: AppContext): Hono<Env> {
          returning id`,
         [bucket, name, signedIn(caller) ? caller.claims.sub : null, contentType, bytes.byteLength, cacheControl],
       );
-      return saved.rows[0]!.id;
+      return firstRow(saved.rows).id;
     });
     return c.json({ Key: `${bucket}/${name}`, Id: id });
   };
@@ -297,8 +354,14 @@ export function storageRoutes(ctx: AppContext): Hono<Env> {
         continue;
       }
       if (!mayWrite(c.var.caller, name)) continue;
-      const row = await ctx.db.asService(async (tx) =>
-        (await tx.query<ObjectRow>('delete from storage.objects where bucket_id = $1 and name = $2 returning *', [bucket, name])).rows[0],
+      const row = await ctx.db.asService(
+        async (tx) =>
+          (
+            await tx.query<ObjectRow>('delete from storage.objects where bucket_id = $1 and name = $2 returning *', [
+              bucket,
+              name,
+            ])
+          ).rows[0],
       );
       if (!row) continue;
       await rm(objectFile(ctx.storageDir, bucket, name), { force: true });
