@@ -26,6 +26,12 @@ export function CommandPalette() {
   const navigate = useNavigate();
   const [search, setSearch] = useState('');
   const recentIds = useRecentList(recentCommands);
+  // Closing clears the search, however the palette was closed.
+  const [wasOpen, setWasOpen] = useState(open);
+  if (open !== wasOpen) {
+    setWasOpen(open);
+    if (!open) setSearch('');
+  }
 
   const navigation = useMemo<PaletteCommand[]>(
     () =>
@@ -67,10 +73,7 @@ export function CommandPalette() {
   return (
     <Command.Dialog
       open={open}
-      onOpenChange={(next) => {
-        setOpen(next);
-        if (!next) setSearch('');
-      }}
+      onOpenChange={setOpen}
       label="Command palette"
       overlayClassName="fixed inset-0 z-50 bg-black/50"
       contentClassName="fixed top-[15vh] left-1/2 z-50 w-[min(36rem,92vw)] -translate-x-1/2 overflow-hidden rounded-lg border border-neutral-700 bg-neutral-900 text-neutral-100 shadow-2xl"

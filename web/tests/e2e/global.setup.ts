@@ -39,6 +39,8 @@ export default async function globalSetup() {
     });
     process.env.QUORVALE_E2E_APP_URL = `http://127.0.0.1:${port}`;
     process.env.QUORVALE_E2E_BACKEND_URL = backend.url;
+    process.env.QUORVALE_E2E_ANON_KEY = backend.anonKey;
+    process.env.QUORVALE_E2E_SERVICE_KEY = backend.serviceKey;
     return async () => {
       await server.close();
       await backend.stop();
