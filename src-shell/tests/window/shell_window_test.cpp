@@ -6,6 +6,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 namespace quorvale::testing {
@@ -147,6 +148,33 @@ TEST_F(ShellWindow, AnswersDocumentsWithTheirTypesAndRouteFallback) {
         EXPECT_EQ(a[e.path]["marker"], e.marker) << e.path;
     }
     EXPECT_EQ(a["wasmStreams"], true);
+}
+
+// What the X server knows of the window: its title and the smallest size it accepts.
+std::string run_and_read(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+            output.append(buffer, got);
+        }
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+TEST_F(ShellWindow, IsOneWindowTitledQuorvaleWithItsMinimumSize) {
+    const std::string tree = run_and_read("xwininfo -root -tree");
+    const auto titled = tree.find("\"Quorvale\": (");
+    ASSERT_NE(titled, std::string::npos) << tree;
+    EXPECT_EQ(tree.find("\"Quorvale\": (", titled + 1), std::string::npos) << "a second window";
+    // The line reads: <window id> "Quorvale": ("quorvale" "Quorvale")  1440x900+0+0 …
+    std::istringstream line(tree.substr(tree.rfind('\n', titled) + 1));
+    std::string id;
+    line >> id;
+    const std::string hints = run_and_read("xprop -id " + id + " WM_NORMAL_HINTS");
+    EXPECT_NE(hints.find("program specified minimum size: 1024 by 640"), std::string::npos)
+        << hints;
 }
 
 TEST_F(ShellWindow, OpensAtItsSizeAndKeepsItsMinimum) {
