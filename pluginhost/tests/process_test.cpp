@@ -103,6 +103,11 @@ TEST(RunChild, AnswersWhenTheChildEndsEvenIfWhatItStartedHoldsItsStreams) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
     EXPECT_EQ(child.out, "done\n");
     EXPECT_EQ(child.exitCode, 5);
+    // One that writes without end cannot keep the reader busy either.
+    const ChildFinished flooded = finished(runShell("yes flood & sleep 0.2; exit 6"));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 4s);
+    EXPECT_TRUE(flooded.out.starts_with("flood\nflood\n"));
+    EXPECT_EQ(flooded.exitCode, 6);
 }
 
 TEST(RunChild, ReportsAChildThatCannotStart) {

@@ -2,6 +2,7 @@
 
 #include "../environment.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -11,6 +12,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <string_view>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
@@ -127,8 +129,8 @@ public:
             if (watched[1].revents != 0) drain(out_, streams_.out);
             if (watched[2].revents != 0) drain(err_, streams_.err);
             if (watched[3].revents != 0) {
-                drainAll(out_, streams_.out);
-                drainAll(err_, streams_.err);
+                drainWaiting(out_, streams_.out);
+                drainWaiting(err_, streams_.err);
                 break;
             }
         }
@@ -143,19 +145,27 @@ private:
         if ((written < 0 && errno != EAGAIN && errno != EINTR) || bytes_.empty()) input_.close();
     }
 
-    // Reads what one readiness allows; closes the stream at its end.
-    bool drain(Fd& fd, std::string& into) {
-        const ssize_t got = ::read(fd.get(), buffer_.data(), buffer_.size());
+    // Reads what one readiness allows, at most `limit` bytes; closes the stream at its end.
+    // Returns how many bytes were read.
+    std::size_t drain(Fd& fd, std::string& into, std::size_t limit = bufferBytes) {
+        const ssize_t got = ::read(fd.get(), buffer_.data(), std::min(limit, bufferBytes));
         if (got > 0) {
             into.append(buffer_.data(), static_cast<std::size_t>(got));
-            return true;
+            return static_cast<std::size_t>(got);
         }
         if (got == 0 || (errno != EAGAIN && errno != EINTR)) fd.close();
-        return got < 0 && errno == EINTR;
+        return 0;
     }
 
-    void drainAll(Fd& fd, std::string& into) {
-        while (fd.open() && drain(fd, into)) {
+    // Takes the bytes already waiting in the pipe and no more, so that a process the plug-in
+    // started cannot keep the reader busy by writing on.
+    void drainWaiting(Fd& fd, std::string& into) {
+        int waiting = 0;
+        if (!fd.open() || ::ioctl(fd.get(), FIONREAD, &waiting) != 0) return;
+        for (auto left = static_cast<std::size_t>(waiting); left > 0 && fd.open();) {
+            const std::size_t got = drain(fd, into, left);
+            if (got == 0 && errno != EINTR) return;
+            left -= got;
         }
     }
 
@@ -165,7 +175,8 @@ private:
     Fd err_;
     int stop_;
     Streams streams_;
-    std::array<char, 65536> buffer_{};
+    static constexpr std::size_t bufferBytes = 65536;
+    std::array<char, bufferBytes> buffer_{};
 };
 
 std::vector<std::string> childEnvironment() {
