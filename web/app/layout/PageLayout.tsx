@@ -52,7 +52,7 @@ function Navigation({ collapsed, onNavigate }: { collapsed: boolean; onNavigate?
               title={collapsed ? item.label : undefined}
               aria-label={collapsed ? item.label : undefined}
               className={({ isActive }) =>
-                `flex items-center justify-between rounded px-2 py-1.5 hover:bg-neutral-800 ${isActive ? 'bg-neutral-800 text-white' : 'text-neutral-300'}`
+                `flex items-center justify-between rounded px-2 py-1.5 hover:bg-neutral-800 ${isActive ? 'bg-neutral-800 text-neutral-50' : 'text-neutral-300'}`
               }
             >
               <span>{collapsed ? item.label.charAt(0) : item.label}</span>
