@@ -1,0 +1,30 @@
+import { expect, test } from '@playwright/test';
+import { appUrl } from './app';
+import { createAccount, freshEmail, logInThroughPage } from './accounts';
+
+test('the studio route edits a project and undoes by key inside the signed-in frame', async ({ page }) => {
+  const email = freshEmail('studio');
+  await createAccount(email);
+  await page.goto(appUrl('/auth'));
+  await logInThroughPage(page, email);
+  await expect(page).toHaveURL(appUrl('/dashboard'));
+  await page.goto(appUrl('/studio?view=arrangement'));
+  await expect(page.getByRole('navigation', { name: 'Main' })).toBeVisible();
+
+  await page.getByRole('button', { name: '+ Add track' }).click();
+  await page.getByRole('menuitem', { name: 'Drum Glue Bus' }).click();
+  await page.getByRole('button', { name: '+ Add track' }).click();
+  await page.getByRole('menuitem', { name: 'Audio track' }).click();
+  await page.getByRole('button', { name: 'Add clip' }).click();
+  await expect(page.getByText('New Clip · 0s–8s')).toBeVisible();
+  await page.screenshot({ path: 'test-results/studio-frame.png' });
+
+  await page.keyboard.press('Control+z');
+  await expect(page.getByText('Undone: Add clip')).toBeVisible();
+  await expect(page.getByText('New Clip · 0s–8s')).toBeHidden();
+  await page.keyboard.press('Control+Shift+z');
+  await expect(page.getByText('Redone: Add clip')).toBeVisible();
+
+  await page.getByRole('tab', { name: 'Mixer' }).click();
+  await expect(page).toHaveURL(/[?&]view=mixer/);
+});
