@@ -11,6 +11,7 @@ import { BODY_LIMITS, resolveOptions, type BackendOptions } from './config.js';
 import type { AppContext, Env } from './context.js';
 import { Catalog } from './db/catalog.js';
 import { Database } from './db/database.js';
+import { lockDataFolder } from './data-lock.js';
 import { functionRoutes, loadFunctions } from './functions-host/host.js';
 import { cors } from './http/cors.js';
 import { ApiError } from './http/errors.js';
@@ -52,7 +53,14 @@ export interface LocalBackend extends RunningBackend {
 /** Opens the data folder, applies migrations and starts answering on the configured port. */
 export async function startServer(given: Partial<BackendOptions> = {}): Promise<LocalBackend> {
   const options = resolveOptions(given);
-  const db = await Database.open(join(options.dataDir, 'db'));
+  const unlock = await lockDataFolder(options.dataDir);
+  let db: Database;
+  try {
+    db = await Database.open(join(options.dataDir, 'db'));
+  } catch (error) {
+    await unlock();
+    throw error;
+  }
   try {
     const tokens = await Tokens.create(await loadSecret(options.dataDir));
     const catalog = await db.asService((tx) => Catalog.load(tx));
@@ -146,10 +154,12 @@ export async function startServer(given: Partial<BackendOptions> = {}): Promise<
             (server as unknown as { closeAllConnections?: () => void }).closeAllConnections?.();
           });
           await db.close();
+          await unlock();
         })()),
     };
   } catch (error) {
     await db.close();
+    await unlock();
     throw error;
   }
 }
