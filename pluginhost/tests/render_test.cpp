@@ -1,4 +1,5 @@
 #include "support/host_process.h"
+#include "support/render_support.h"
 
 #include <cmath>
 #include <cstring>
@@ -10,7 +11,11 @@ namespace quorvale {
 namespace {
 
 using Job = nlohmann::ordered_json;
+using testing::bytesOf;
+using testing::distinctSignal;
 using testing::fixturePath;
+using testing::renderReply;
+using testing::samplesOf;
 
 struct RenderRun {
     testing::HostRun host;
@@ -18,28 +23,6 @@ struct RenderRun {
     std::vector<std::string> log; // the fixture's record of the host's calls
     std::vector<std::uint32_t> processCalls;
 };
-
-std::string bytesOf(const std::vector<float>& samples) {
-    std::string bytes(samples.size() * sizeof(float), '\0');
-    std::memcpy(bytes.data(), samples.data(), bytes.size());
-    return bytes;
-}
-
-std::vector<float> samplesOf(const std::string& bytes) {
-    std::vector<float> samples(bytes.size() / sizeof(float));
-    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
-    return samples;
-}
-
-// Every channel and frame holds a different value, so a wrong mapping cannot pass.
-std::vector<float> distinctSignal(std::uint32_t channels, std::uint32_t frames) {
-    std::vector<float> samples;
-    for (std::uint32_t j = 0; j < frames; ++j)
-        for (std::uint32_t c = 0; c < channels; ++c)
-            samples.push_back(static_cast<float>(c + 1) * 0.125f +
-                              std::sin(static_cast<float>(j) * 0.01f) * 0.1f);
-    return samples;
-}
 
 Job jobFor(const std::string& fixture, const std::string& pluginId, std::uint32_t channels,
            std::uint64_t frames, std::uint32_t blockSize) {
@@ -77,11 +60,6 @@ RenderRun runRender(Job job, const std::vector<float>& input) {
     return run;
 }
 
-std::string reply(std::uint64_t frames, std::uint32_t latency) {
-    return R"({"framesWritten":)" + std::to_string(frames) + R"(,"latencySamples":)" +
-           std::to_string(latency) + "}\n";
-}
-
 TEST(Render, CompensatesLatencySampleExactly) {
     const std::uint32_t frames = 1000;
     const auto input = distinctSignal(2, frames);
@@ -89,7 +67,7 @@ TEST(Render, CompensatesLatencySampleExactly) {
         const auto run = runRender(
             jobFor("latency.clap", "org.quorvale.fixture.latency", 2, frames, blockSize), input);
         ASSERT_EQ(run.host.exitCode, 0) << blockSize << ": " << run.host.err;
-        EXPECT_EQ(run.host.out, reply(frames, 64)) << blockSize;
+        EXPECT_EQ(run.host.out, renderReply(frames, 64)) << blockSize;
         EXPECT_EQ(run.output, input) << "null test, blockSize " << blockSize;
         std::uint64_t processed = 0;
         for (const auto call : run.processCalls) {
@@ -135,7 +113,7 @@ TEST(Render, MapsFileChannelsOntoTheMainPorts) {
         const std::string label = std::string(c.fixture) + " " + std::to_string(c.inChannels) +
                                   "->" + std::to_string(c.outChannels);
         ASSERT_EQ(run.host.exitCode, 0) << label << ": " << run.host.err;
-        EXPECT_EQ(run.host.out, reply(frames, 0)) << label;
+        EXPECT_EQ(run.host.out, renderReply(frames, 0)) << label;
         std::vector<float> expected;
         for (std::uint32_t j = 0; j < frames; ++j)
             for (const int source : c.sources)
@@ -176,7 +154,7 @@ TEST(Render, PlacesNoteEventsInsideTheirBlocks) {
     });
     const auto run = runRender(job, {});
     ASSERT_EQ(run.host.exitCode, 0) << run.host.err;
-    EXPECT_EQ(run.host.out, reply(12, 0));
+    EXPECT_EQ(run.host.out, renderReply(12, 0));
     EXPECT_EQ(run.log, (std::vector<std::string>{
                            "activate 48000 1 4",
                            "start",
@@ -208,7 +186,7 @@ TEST(Render, RendersTheTailOfAnInstrumentWithoutInput) {
         Job::array({{{"key", 60}, {"velocity", 1}, {"startFrame", 100}, {"lengthFrames", 1000}}});
     const auto run = runRender(job, {});
     ASSERT_EQ(run.host.exitCode, 0) << run.host.err;
-    EXPECT_EQ(run.host.out, reply(48000, 0));
+    EXPECT_EQ(run.host.out, renderReply(48000, 0));
     ASSERT_EQ(run.output.size(), 48000u);
     for (std::size_t j = 0; j < run.output.size(); ++j)
         ASSERT_EQ(run.output[j], j >= 100 && j < 1100 ? 60.0f : 0.0f) << j;
@@ -217,7 +195,7 @@ TEST(Render, RendersTheTailOfAnInstrumentWithoutInput) {
 TEST(Render, ZeroFramesMakeNoProcessCallAndAnEmptyFile) {
     const auto run = runRender(gainJob(2, 0, 512), {});
     ASSERT_EQ(run.host.exitCode, 0) << run.host.err;
-    EXPECT_EQ(run.host.out, reply(0, 0));
+    EXPECT_EQ(run.host.out, renderReply(0, 0));
     EXPECT_TRUE(run.processCalls.empty());
     EXPECT_TRUE(run.output.empty());
     EXPECT_EQ(run.log.back(), "destroy");

@@ -8,12 +8,7 @@ namespace {
 
 using testing::fixturePath;
 using testing::runHost;
-
-std::string withPath(std::string text, const std::string& path) {
-    for (auto at = text.find("$P"); at != std::string::npos; at = text.find("$P", at + path.size()))
-        text.replace(at, 2, path);
-    return text;
-}
+using testing::withPath;
 
 // The whole line each fixture must produce; "$P" stands for the bundle path.
 TEST(Vst3Probe, DescribesEveryFixtureExactly) {

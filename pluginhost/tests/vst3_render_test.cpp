@@ -1,6 +1,7 @@
 // Renders through VST3 fixtures: in render-worker, through the render child, and the adapter's
 // own checks in process.
 #include "support/host_process.h"
+#include "support/render_support.h"
 #include "vst3/render_instance.h"
 
 #include <cmath>
@@ -13,7 +14,9 @@ namespace quorvale {
 namespace {
 
 using Job = nlohmann::ordered_json;
+using testing::distinctSignal;
 using testing::fixturePath;
+using testing::renderReply;
 using testing::runHost;
 
 // One render's files in a folder of their own, and the job that names them.
@@ -22,9 +25,7 @@ public:
     RenderFiles(const std::string& fixture, std::uint32_t inChannels, std::uint32_t outChannels,
                 std::uint64_t frames, std::uint32_t blockSize, const std::vector<float>& input)
         : dir_(testing::makeTempDir()) {
-        std::string bytes(input.size() * sizeof(float), '\0');
-        std::memcpy(bytes.data(), input.data(), bytes.size());
-        testing::writeFile(dir_ + "/in.raw", bytes);
+        testing::writeFile(dir_ + "/in.raw", testing::bytesOf(input));
         job = Job{{"path", fixturePath(fixture)},  {"pluginId", "org.example.no-such-class"},
                   {"inputFile", dir_ + "/in.raw"}, {"outputFile", dir_ + "/out.raw"},
                   {"sampleRate", 48000},           {"inChannels", inChannels},
@@ -37,10 +38,7 @@ public:
         return runHost({mode}, job.dump());
     }
     std::vector<float> output() const {
-        const std::string bytes = testing::readFile(dir_ + "/out.raw");
-        std::vector<float> samples(bytes.size() / sizeof(float));
-        std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
-        return samples;
+        return testing::samplesOf(testing::readFile(dir_ + "/out.raw"));
     }
 
     Job job;
@@ -48,21 +46,6 @@ public:
 private:
     std::string dir_;
 };
-
-// Every channel and frame holds a different value, so a shifted or swapped sample shows.
-std::vector<float> distinctSignal(std::uint32_t channels, std::uint32_t frames) {
-    std::vector<float> samples;
-    for (std::uint32_t j = 0; j < frames; ++j)
-        for (std::uint32_t c = 0; c < channels; ++c)
-            samples.push_back(static_cast<float>(c + 1) * 0.125f +
-                              std::sin(static_cast<float>(j) * 0.01f) * 0.1f);
-    return samples;
-}
-
-std::string reply(std::uint64_t frames, std::uint32_t latency) {
-    return R"({"framesWritten":)" + std::to_string(frames) + R"(,"latencySamples":)" +
-           std::to_string(latency) + "}\n";
-}
 
 // The effect delays by 64 frames and reports it; compensated, its output is its input. The job
 // names no class of the bundle, which a VST3 render does not consult.
@@ -73,7 +56,7 @@ TEST(Vst3Render, CompensatesLatencySampleExactly) {
         RenderFiles files("effect.vst3", 2, 2, frames, blockSize, input);
         const auto run = files.run();
         ASSERT_EQ(run.exitCode, 0) << blockSize << ": " << run.err;
-        EXPECT_EQ(run.out, reply(frames, 64)) << blockSize;
+        EXPECT_EQ(run.out, renderReply(frames, 64)) << blockSize;
         EXPECT_EQ(files.output(), input) << "null test, blockSize " << blockSize;
     }
 }
@@ -114,7 +97,7 @@ TEST(Vst3Render, SendsNotesAsSevenBitVelocitiesWithClampedKeysAndChannels) {
         {"key":0,"velocity":0,"startFrame":40,"lengthFrames":5}])");
     const auto run = files.run();
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, reply(60, 0));
+    EXPECT_EQ(run.out, renderReply(60, 0));
     std::vector<float> expected;
     for (int frame = 0; frame < 60; ++frame) {
         std::pair<float, float> sounding{0.0f, 0.0f};
@@ -201,7 +184,7 @@ TEST(Vst3InChild, ScanAndRenderMatchTheInProcessModes) {
     RenderFiles files("effect.vst3", 2, 2, 500, 128, input);
     const auto render = files.run("render");
     EXPECT_EQ(render.exitCode, 0) << render.err;
-    EXPECT_EQ(render.out, reply(500, 64));
+    EXPECT_EQ(render.out, renderReply(500, 64));
     EXPECT_EQ(files.output(), input);
 
     RenderFiles failing("fail-process.vst3", 2, 2, 100, 64, distinctSignal(2, 100));

@@ -56,6 +56,12 @@ HostRun runHost(const std::vector<std::string>& args, const std::string& input,
     return run;
 }
 
+std::string withPath(std::string text, const std::string& path) {
+    for (auto at = text.find("$P"); at != std::string::npos; at = text.find("$P", at + path.size()))
+        text.replace(at, 2, path);
+    return text;
+}
+
 std::string fixturePath(const std::string& name) {
     return std::string(QUORVALE_TEST_PLUGINS) + "/" + name;
 }

@@ -19,6 +19,9 @@ HostRun runHost(const std::vector<std::string>& args, const std::string& input =
 // Full path of a fixture plug-in built for the tests, for example "gain.clap".
 std::string fixturePath(const std::string& name);
 
+// The text with every "$P" replaced by the path.
+std::string withPath(std::string text, const std::string& path);
+
 // A fresh empty folder for one test.
 std::string makeTempDir();
 
