@@ -1,7 +1,10 @@
 import { useSyncExternalStore } from 'react';
 import { Link } from 'react-router';
 import { PageLayout } from '../../app/layout/PageLayout';
+import { notificationSupport, registerNotificationWorker } from '../../app/frame/notificationWorker';
 import { setTonesEnabled, tonesEnabled, TONES_EVENT } from '../../app/frame/tones';
+import { Button } from '../../ui/Button';
+import { showNotice } from '../../ui/notices';
 import { useTheme, type Theme } from '../../app/frame/theme';
 import { ShortcutSettings } from './ShortcutSettings';
 
@@ -46,12 +49,38 @@ function Appearance() {
   );
 }
 
+function Notifications() {
+  if (notificationSupport() === 'unavailable') {
+    return <p className="text-sm text-neutral-400">Notifications are shown inside the app while it is open.</p>;
+  }
+  const enable = async () => {
+    const permission = await Notification.requestPermission();
+    if (permission !== 'granted') {
+      showNotice({ kind: 'info', title: 'Notifications stay off', description: 'The browser did not allow them.' });
+      return;
+    }
+    const registration = await registerNotificationWorker();
+    showNotice(
+      registration
+        ? { kind: 'success', title: 'Notifications enabled' }
+        : { kind: 'warning', title: 'Notifications could not be set up in this browser' },
+    );
+  };
+  return <Button onClick={() => void enable()}>Enable notifications</Button>;
+}
+
 export function SettingsPage() {
   return (
     <PageLayout title="Settings">
       <title>Settings · Quorvale</title>
       <div className="flex max-w-3xl flex-col gap-8">
         <Appearance />
+        <section aria-labelledby="notifications-heading" className="flex flex-col items-start gap-2">
+          <h2 id="notifications-heading" className="text-lg font-semibold">
+            Notifications
+          </h2>
+          <Notifications />
+        </section>
         <p className="text-sm">
           <Link to="/settings/plugins" className="text-sky-400 underline">
             Plugin settings

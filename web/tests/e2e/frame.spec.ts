@@ -76,3 +76,27 @@ test('focus mode hides the frame and ends when another page opens', async ({ pag
   await expect(page.getByRole('navigation', { name: 'Main' })).toBeVisible();
   expect(await page.evaluate(() => localStorage.getItem('studio-focus-mode'))).toBe('0');
 });
+
+test('Ctrl+Shift+P switches to a recent project', async ({ page }) => {
+  const email = freshEmail('switcher');
+  await createAccount(email);
+  await page.goto(appUrl('/auth'));
+  await logInThroughPage(page, email);
+  await expect(page).toHaveURL(appUrl('/dashboard'));
+  await page.evaluate(() =>
+    localStorage.setItem(
+      'qv_recent_projects',
+      JSON.stringify([
+        { id: 'p/1 ü', name: 'Night Drive', updatedAt: '2026-12-01T10:00:00Z' },
+        { id: 'studio-project-unsaved', name: 'Never listed' },
+        { id: 'p2', name: '' },
+      ]),
+    ),
+  );
+  await page.keyboard.press('Control+Shift+P');
+  const switcher = page.getByRole('dialog', { name: 'Switch to project…' });
+  await expect(switcher.getByRole('option')).toHaveText([/Night Drive/, 'All projects', 'New project']);
+  await page.screenshot({ path: 'test-results/project-switcher.png' });
+  await switcher.getByRole('option', { name: /Night Drive/ }).click();
+  await expect(page).toHaveURL(appUrl(`/studio?project=${encodeURIComponent('p/1 ü')}`));
+});
