@@ -57,6 +57,21 @@ describe('createTrack', () => {
     expect('busInputIds' in createTrack({ type: 'audio', busInputIds: ['x'] })).toBe(false);
   });
 
+  it('treats fields given as undefined as missing', () => {
+    const track = createTrack({
+      name: undefined,
+      color: undefined,
+      muted: undefined,
+      automationLanes: undefined,
+      groupId: undefined,
+    });
+    expect(track).toMatchObject({ name: 'Track', color: '#60A5FA', muted: false });
+    expect(track.automationLanes).toHaveLength(2);
+    expect('groupId' in track).toBe(false);
+    expect(createClip({ locked: undefined, offset: undefined })).toMatchObject({ locked: false });
+    expect('offset' in createClip({ offset: undefined })).toBe(false);
+  });
+
   it('copies optional fields only when given', () => {
     const plain = createTrack();
     for (const field of [

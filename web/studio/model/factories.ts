@@ -75,8 +75,14 @@ export function createAutomationLane(parameter: string, label: string): Automati
   };
 }
 
+/** The fields actually given: an explicit `undefined` counts as missing, not as a value. */
+function given<T extends object>(fields: Partial<T>): Partial<T> {
+  return Object.fromEntries(Object.entries(fields).filter(([, value]) => value !== undefined)) as Partial<T>;
+}
+
 /** A track with every missing field defaulted; optional fields stay absent unless given. */
-export function createTrack(fields: Partial<Track> = {}): Track {
+export function createTrack(input: Partial<Track> = {}): Track {
+  const fields = given(input);
   const type = fields.type ?? 'audio';
   const track: Track = {
     name: TRACK_NAME_DEFAULT,
@@ -100,7 +106,8 @@ export function createTrack(fields: Partial<Track> = {}): Track {
 }
 
 /** A clip with every given field kept and the timing, gain and fade numbers clamped. */
-export function createClip(fields: Partial<Clip> = {}): Clip {
+export function createClip(input: Partial<Clip> = {}): Clip {
+  const fields = given(input);
   return {
     muted: false,
     locked: false,
