@@ -47,11 +47,26 @@ export function lfo(
   target: AudioParam,
   type: OscillatorType = 'sine',
 ): OscillatorNode {
-  const oscillator = new OscillatorNode(audio, { type, frequency });
+  const oscillator =
+    type === 'square'
+      ? new OscillatorNode(audio, { frequency, periodicWave: squareWave(audio) })
+      : new OscillatorNode(audio, { type, frequency });
   oscillator.connect(gain(audio, depth)).connect(target);
   oscillator.start();
   context.chorusLFOs.push(oscillator);
   return oscillator;
+}
+
+/**
+ * A square wave whose plateaus sit at ±1. The built-in "square" is normalised so that its band-limited
+ * overshoot peaks at 1, which leaves its plateaus near ±0.92: a gate driven by it never quite closes.
+ */
+function squareWave(audio: BaseAudioContext): PeriodicWave {
+  const harmonics = 256;
+  const real = new Float32Array(harmonics);
+  const imag = new Float32Array(harmonics);
+  for (let n = 1; n < harmonics; n += 2) imag[n] = 4 / (Math.PI * n);
+  return audio.createPeriodicWave(real, imag, { disableNormalization: true });
 }
 
 /**

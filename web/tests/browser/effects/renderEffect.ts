@@ -26,7 +26,7 @@ export function insertOf(
 /** Renders input channels through one effect in an OfflineAudioContext; returns the output channels. */
 export async function renderEffect(
   insert: BuildableInsert,
-  input: Float32Array[],
+  input: readonly Float32Array[],
   options: RenderOptions = {},
 ): Promise<[Float32Array, Float32Array]> {
   const sampleRate = options.sampleRate ?? 8000;
