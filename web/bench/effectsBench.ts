@@ -1,0 +1,58 @@
+// Runs in Chromium: renders the same stereo noise through each effect type and through a plain
+// gain node in OfflineAudioContexts, and reports how many times faster than realtime each ran.
+import { EFFECT_BUILDERS, buildEffectNode, createEffectBuildContext } from '../audio/effects/buildEffectNode';
+import { registerWorklets } from '../audio/worklets/registerWorklets';
+
+export interface BenchResult {
+  type: string;
+  seconds: number;
+}
+
+const SAMPLE_RATE = 48_000;
+
+function noiseBuffer(seconds: number): AudioBuffer {
+  const length = seconds * SAMPLE_RATE;
+  const buffer = new AudioBuffer({ numberOfChannels: 2, length, sampleRate: SAMPLE_RATE });
+  let state = 1;
+  for (let c = 0; c < 2; c++) {
+    const data = buffer.getChannelData(c);
+    for (let i = 0; i < length; i++) {
+      state ^= state << 13;
+      state ^= state >>> 17;
+      state ^= state << 5;
+      data[i] = ((state >>> 0) / 0xffffffff - 0.5) * 0.5;
+    }
+  }
+  return buffer;
+}
+
+/** Wall-clock seconds to render `input` through one effect type ("gain" for the plain gain node). */
+async function renderSeconds(type: string, input: AudioBuffer): Promise<number> {
+  const audio = new OfflineAudioContext({ numberOfChannels: 2, length: input.length, sampleRate: SAMPLE_RATE });
+  await registerWorklets(audio);
+  const source = new AudioBufferSourceNode(audio, { buffer: input });
+  const effect =
+    type === 'gain'
+      ? new GainNode(audio, { gain: 0.5 })
+      : buildEffectNode({ id: `bench-${type}`, type, parameters: {} }, audio, createEffectBuildContext());
+  source.connect(effect);
+  effect.connect(audio.destination);
+  source.start();
+  const started = performance.now();
+  await audio.startRendering();
+  return (performance.now() - started) / 1000;
+}
+
+async function runEffectsBench(seconds: number): Promise<BenchResult[]> {
+  const input = noiseBuffer(seconds);
+  const results: BenchResult[] = [];
+  // One unmeasured warm-up render; then the baseline first and last, so a machine that speeds up
+  // or slows down during the run shows.
+  await renderSeconds('gain', input);
+  for (const type of ['gain', ...Object.keys(EFFECT_BUILDERS), 'gain']) {
+    results.push({ type, seconds: await renderSeconds(type, input) });
+  }
+  return results;
+}
+
+(window as unknown as { runEffectsBench: typeof runEffectsBench }).runEffectsBench = runEffectsBench;
