@@ -154,5 +154,6 @@ describe('range edits on chosen tracks', () => {
     ]);
     expect(pieces[0]?.id).not.toBe('a');
     expect(label(deleteRange(p, ['track-1'], 5, 5))).toBeNull();
+    expect(applyOutcome(p, deleteRange(p, ['track-1'], 40, 50))).toBe(p);
   });
 });

@@ -182,7 +182,8 @@ function rangeEdit(trackIds: readonly string[], description: string, cut: (clip:
     recipe: (draft) => {
       for (const track of draft.tracks) {
         if (!chosen.has(track.id)) continue;
-        track.clips = track.clips.flatMap((clip) => (clip.locked ? [clip] : (cut(clip) ?? [clip])));
+        const cuts = track.clips.map((clip) => (clip.locked ? null : cut(clip)));
+        if (cuts.some((pieces) => pieces !== null)) track.clips = track.clips.flatMap((clip, i) => cuts[i] ?? [clip]);
       }
     },
   };

@@ -161,6 +161,11 @@ describe('project-wide range edits', () => {
     expect(next.length).toBe(25);
   });
 
+  it('a split where no clip spans T changes nothing, so the store records no entry', () => {
+    const p = song();
+    expect(applyOutcome(p, splitAllAt(15))).toBe(p);
+  });
+
   it.each([
     ['split at a negative time', splitAllAt(-1)],
     ['shift by 0', shiftTime(1, 0)],

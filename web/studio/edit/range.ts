@@ -13,7 +13,9 @@ const validTime = (t: number) => Number.isFinite(t) && t >= 0;
 function splitAll(draft: Project, time: number): void {
   const ctx = timeContext(draft);
   for (const track of draft.tracks) {
-    track.clips = track.clips.flatMap((clip) => splitClip(clip, time, ctx) ?? [clip]);
+    // Only tracks with a clip across T change, so the rest stay shared with the previous tree.
+    const pieces = track.clips.flatMap((clip) => splitClip(clip, time, ctx) ?? [clip]);
+    if (pieces.length !== track.clips.length) track.clips = pieces;
   }
 }
 
