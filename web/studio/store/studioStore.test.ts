@@ -14,6 +14,7 @@ import {
   loadProject,
   markSaved,
   resolveComment,
+  setPlaybackControl,
   setUserEmail,
   studioStore,
   updateProject,
@@ -105,6 +106,34 @@ describe('undo and redo', () => {
     handleRedo();
     expect(state().project.bpm).toBe(90);
     expect(titles()).toEqual(['Undone: Set tempo', 'Redone: Set tempo']);
+  });
+
+  it('while playing, pause, restore, and resume from the same playhead with the restored tracks', async () => {
+    const calls: string[] = [];
+    let playing = true;
+    setPlaybackControl({
+      isPlaying: () => playing,
+      pause: () => {
+        playing = false;
+        calls.push(`pause with ${state().project.tracks.length} tracks`);
+        return 12.5;
+      },
+      playFrom: (seconds) => {
+        playing = true;
+        calls.push(`play from ${seconds} with ${state().project.tracks.length} tracks`);
+      },
+    });
+    try {
+      addTrack();
+      handleUndo();
+      expect(calls).toEqual(['pause with 1 tracks']);
+      await vi.waitFor(() => expect(calls).toEqual(['pause with 1 tracks', 'play from 12.5 with 0 tracks']));
+      playing = false;
+      handleRedo();
+      expect(calls).toHaveLength(2);
+    } finally {
+      setPlaybackControl(null);
+    }
   });
 
   it('do nothing on empty stacks', () => {

@@ -126,11 +126,31 @@ export function endUndoGroup(): void {
   set({ openGroup: null });
 }
 
+/** What undo needs from the transport: it pauses playback around a restore and resumes it after. */
+export interface PlaybackControl {
+  isPlaying(): boolean;
+  /** Pauses and returns the playhead, in seconds. */
+  pause(): number;
+  /** Starts playing the current project from `seconds`. */
+  playFrom(seconds: number): void;
+}
+
+let playback: PlaybackControl | null = null;
+
+/** The transport registers itself here while it exists (null when it goes away). */
+export function setPlaybackControl(control: PlaybackControl | null): void {
+  playback = control;
+}
+
 function step(from: 'undoStack' | 'redoStack'): string | null {
   const to = from === 'undoStack' ? 'redoStack' : 'undoStack';
   const state = get();
   const entry = state[from][state[from].length - 1];
   if (!entry) return null;
+  // Playing on through a restore would keep sounding the old arrangement: pause, restore, and
+  // resume from the same playhead on the next tick, once the restored tracks are in place.
+  const control = playback?.isPlaying() ? playback : null;
+  const playhead = control?.pause();
   const source = state[from].slice(0, -1);
   const target = pushEntry(state[to], { project: state.project, description: entry.description });
   const stacks =
@@ -143,6 +163,7 @@ function step(from: 'undoStack' | 'redoStack'): string | null {
     project: restoreKeepingIdentity(entry.project, state.project),
     hasUnsavedChanges: true,
   });
+  if (control && playhead !== undefined) setTimeout(() => control.playFrom(playhead), 0);
   return entry.description;
 }
 
