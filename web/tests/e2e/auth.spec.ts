@@ -147,6 +147,7 @@ test('a mailed reset link sets a new password that then logs in', async ({ page 
   await page.goto(link);
   await expect(page.getByRole('heading', { name: 'Invalid Reset Link' })).toBeVisible();
 
+  await page.goto(appUrl('/dashboard'));
   await page.getByRole('button', { name: 'Sign out' }).click();
   await expect(page).toHaveURL(appUrl('/auth'));
   await logInThroughPage(page, email, 'new secret 1');
