@@ -102,12 +102,19 @@ std::string origin_of_view(WebKitURISchemeRequest* request) {
 } // namespace
 
 WebKitUserScript* create_bridge_script(RunMode mode) {
+    // The allow list narrows injection by scheme and host (it cannot name a port); the script
+    // itself checks the whole origin.
     const std::string own_pages = std::string(config::document_origin) + "/*";
-    const std::string development_pages = std::string(config::development_origin) + "/*";
+    const std::string development_pages = "http://127.0.0.1/*";
     const char* allowed[] = {own_pages.c_str(),
                              mode == RunMode::development ? development_pages.c_str() : nullptr,
                              nullptr};
-    return webkit_user_script_new(bridge_script_source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+    nlohmann::json origins = {config::document_origin};
+    if (mode == RunMode::development) {
+        origins.push_back(config::development_origin);
+    }
+    const std::string source = std::string(bridge_script_source) + "(" + origins.dump() + ");";
+    return webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr);
 }
 
