@@ -26,7 +26,7 @@ class VocoderChannel {
     targetRe.fill(0);
     targetIm.fill(0);
     for (let k = 0; k < HALF; k++) {
-      const magnitude = Math.hypot(re[k]!, im[k]!);
+      const magnitude = Math.sqrt(re[k]! * re[k]! + im[k]! * im[k]!);
       const phase = Math.atan2(im[k]!, re[k]!);
       const deviation = wrap(phase - lastPhase[k]! - (TWO_PI * k * HOP) / FRAME);
       const trueFrequency = (TWO_PI * k) / FRAME + deviation / HOP;

@@ -75,11 +75,13 @@ class Dispersion {
 function readBehind(buffer: Float32Array, write: number, distance: number): number {
   const length = buffer.length;
   let position = write - distance;
-  while (position < 0) position += length;
-  const i = Math.floor(position);
+  if (position < 0) position += length;
+  let i = Math.floor(position);
   const frac = position - i;
-  const a = buffer[i % length]!;
-  const b = buffer[(i + 1) % length]!;
+  // A distance just above zero at index 0 can round up to exactly `length`.
+  if (i >= length) i -= length;
+  const a = buffer[i]!;
+  const b = buffer[i + 1 === length ? 0 : i + 1]!;
   return a + (b - a) * frac;
 }
 
@@ -258,7 +260,7 @@ export class ReverbProcessor extends AudioWorkletProcessor {
           let at = this.earlyWrite - this.earlyTaps[j]!;
           if (at < 0) at += ring.length;
           const tap = ring[at]! * REVERB_ER_G[j]!;
-          if (j % 2 === 0) earlyL += tap;
+          if ((j & 1) === 0) earlyL += tap;
           else earlyR += tap;
         }
         earlyL *= 0.4;
@@ -310,10 +312,10 @@ export class ReverbProcessor extends AudioWorkletProcessor {
       let right = 0;
       for (let i = 0; i < n; i++) {
         const m = mixed[i]! * norm;
-        let v = m + (i % 2 === 0 ? dl : dr) * this.feed;
+        let v = m + ((i & 1) === 0 ? dl : dr) * this.feed;
         if (!(Math.abs(v) <= 1e6)) v = 0;
         lines[i]![this.write] = v;
-        if (i % 2 === 0) left += m;
+        if ((i & 1) === 0) left += m;
         else right += m;
       }
       this.write = this.write + 1 === lineLength ? 0 : this.write + 1;

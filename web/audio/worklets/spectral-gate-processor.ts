@@ -26,7 +26,7 @@ class GateChannel {
     const floor = 10 ** ((-24 * this.reduction) / 20);
     const sensitivity = 1.5 + this.reduction;
     for (let k = 0; k <= HALF; k++) {
-      const m = Math.hypot(re[k]!, im[k]!);
+      const m = Math.sqrt(re[k]! * re[k]! + im[k]! * im[k]!);
       const n = this.noise[k]!;
       // The estimate follows minima quickly and maxima slowly, so it settles on the noise floor.
       this.noise[k] = m < n ? 0.9 * n + 0.1 * m : 0.9995 * n + 0.0005 * m;
