@@ -340,6 +340,12 @@ protected:
     static void SetUpTestSuite() {
         sandbox_ = std::make_unique<DesktopSandbox>();
         ::unsetenv("QUORVALE_PLUGINHOST");
+        // The shell's scratch directories go to a temporary folder of this suite alone, reached
+        // through a link that a test can point elsewhere.
+        scratch_ = sandbox_->home() / "tmp";
+        fs::create_directories(scratch_);
+        fs::create_directory_symlink(scratch_, sandbox_->home() / "tmp-link");
+        ::setenv("TMPDIR", (sandbox_->home() / "tmp-link").c_str(), 1);
         plugins_ = sandbox_->home() / "plugins";
         fs::create_directories(plugins_);
         for (const char* bundle : {"gain.clap", "crashprocess.clap"}) {
@@ -351,17 +357,20 @@ protected:
     }
     static void TearDownTestSuite() {
         driver_.reset();
+        ::unsetenv("TMPDIR");
         sandbox_.reset();
     }
 
     static std::unique_ptr<DesktopSandbox> sandbox_;
     static std::unique_ptr<WebDriverSession> driver_;
     static fs::path plugins_;
+    static fs::path scratch_;
 };
 
 std::unique_ptr<DesktopSandbox> RealPluginHost::sandbox_;
 std::unique_ptr<WebDriverSession> RealPluginHost::driver_;
 fs::path RealPluginHost::plugins_;
+fs::path RealPluginHost::scratch_;
 
 TEST_F(RealPluginHost, ScansAFolderOfFixturePlugins) {
     const ScriptResult scan = driver_->run(
@@ -406,11 +415,23 @@ TEST_F(RealPluginHost, RendersAudioThroughTheGainFixture) {
     EXPECT_EQ(rendered.value["left"], true);
     EXPECT_EQ(rendered.value["right"], true);
 
-    // No scratch directory of this shell is left behind.
-    for (const auto& entry : fs::directory_iterator(fs::temp_directory_path())) {
-        EXPECT_NE(entry.path().filename().string().rfind("quorvale-render-", 0), 0u)
-            << entry.path() << " was left behind";
-    }
+    // No scratch directory is left behind.
+    EXPECT_TRUE(fs::is_empty(scratch_));
+}
+
+TEST_F(RealPluginHost, ReportsAScratchDirectoryThatCannotBeMade) {
+    const fs::path link = sandbox_->home() / "tmp-link";
+    const fs::path not_a_folder = sandbox_->home() / "a-file";
+    std::ofstream(not_a_folder) << "";
+    fs::remove(link);
+    fs::create_symlink(not_a_folder, link);
+    const ScriptResult refused = driver_->run(R"(
+        return await window.__QUORVALE_SHELL__.invoke('plugin_render', new Float32Array(8),
+            { headers: { 'x-render-job': '{}' } });)");
+    fs::remove(link);
+    fs::create_directory_symlink(scratch_, link);
+    ASSERT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error.rfind("cannot open a scratch directory: ", 0), 0u) << refused.error;
 }
 
 TEST_F(RealPluginHost, ReportsAPluginThatCrashesWhileRendering) {
