@@ -14,8 +14,7 @@ Result<std::shared_ptr<Library>> Library::open(const std::string& path) {
         const char* error = dlerror();
         std::string_view reason = error ? error : "the library could not be loaded";
         // The loader repeats the file name in front of its reason; the caller names it already.
-        if (reason.starts_with(file + ": "))
-            reason.remove_prefix(file.size() + 2);
+        if (reason.starts_with(file + ": ")) reason.remove_prefix(file.size() + 2);
         return fail(std::string(reason));
     }
     return std::shared_ptr<Library>(new Library(handle));
