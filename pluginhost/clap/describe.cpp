@@ -36,8 +36,7 @@ std::vector<std::string> featuresOf(const PluginDescriptor& descriptor) {
 
 std::vector<PortInfo> portsOf(const PluginInstance& instance, const PluginAudioPorts* ports,
                               bool isInput) {
-    if (!ports)
-        return {PortInfo{"Main", 2, true}};
+    if (!ports) return {PortInfo{"Main", 2, true}};
     std::vector<PortInfo> found;
     const std::uint32_t count = ports->count ? ports->count(instance.plugin(), isInput) : 0;
     for (std::uint32_t index = 0; index < count; ++index) {
@@ -51,15 +50,13 @@ std::vector<PortInfo> portsOf(const PluginInstance& instance, const PluginAudioP
     bool anyMain = false;
     for (const auto& port : found)
         anyMain = anyMain || port.isMain;
-    if (!anyMain && !found.empty())
-        found.front().isMain = true;
+    if (!anyMain && !found.empty()) found.front().isMain = true;
     return found;
 }
 
 std::uint32_t mainChannels(const std::vector<PortInfo>& ports) {
     for (const auto& port : ports)
-        if (port.isMain)
-            return port.channels;
+        if (port.isMain) return port.channels;
     return 0;
 }
 
@@ -74,10 +71,8 @@ public:
         const std::uint32_t count = params_.count ? params_.count(instance_.plugin()) : 0;
         for (std::uint32_t index = 0; index < count; ++index) {
             clap::ParamInfo info{};
-            if (!params_.getInfo || !params_.getInfo(instance_.plugin(), index, &info))
-                continue;
-            if (info.id == invalidId || (info.flags & paramIsHidden))
-                continue;
+            if (!params_.getInfo || !params_.getInfo(instance_.plugin(), index, &info)) continue;
+            if (info.id == invalidId || (info.flags & paramIsHidden)) continue;
             found.push_back(describe(info));
         }
         return found;
@@ -96,8 +91,7 @@ private:
         param.valueText = text(info.id, info.defaultValue);
         param.minText = text(info.id, info.minValue);
         param.maxText = text(info.id, info.maxValue);
-        if (param.stepped)
-            param.stepLabels = stepLabels(info);
+        if (param.stepped) param.stepLabels = stepLabels(info);
         return param;
     }
 
@@ -108,24 +102,20 @@ private:
             return std::nullopt;
         const std::string decoded = textOf(buffer, sizeof buffer);
         const std::string_view trimmed = trimWhitespace(decoded);
-        if (trimmed.empty())
-            return std::nullopt;
+        if (trimmed.empty()) return std::nullopt;
         return std::string(trimmed);
     }
 
     std::vector<std::string> stepLabels(const clap::ParamInfo& info) const {
         const double min = info.minValue;
         const double max = info.maxValue;
-        if (!std::isfinite(min) || !std::isfinite(max) || min > max)
-            return {};
+        if (!std::isfinite(min) || !std::isfinite(max) || min > max) return {};
         const double steps = std::round(max - min);
-        if (steps < 1 || steps > maxLabelledSteps)
-            return {};
+        if (steps < 1 || steps > maxLabelledSteps) return {};
         std::vector<std::string> labels;
         for (int j = 0; j <= static_cast<int>(steps); ++j) {
             auto label = text(info.id, min + j);
-            if (!label)
-                return {};
+            if (!label) return {};
             labels.push_back(std::move(*label));
         }
         return labels;
@@ -137,10 +127,8 @@ private:
 
 std::uint32_t latencyOf(PluginInstance& instance) {
     const auto* latency = instance.extension<PluginLatency>(latencyExtension);
-    if (!latency)
-        return 0;
-    if (!instance.activate(describeSampleRate, 1, describeMaxFrames))
-        return 0;
+    if (!latency) return 0;
+    if (!instance.activate(describeSampleRate, 1, describeMaxFrames)) return 0;
     const std::uint32_t frames = latency->get ? latency->get(instance.plugin()) : 0;
     instance.deactivate();
     return frames;
@@ -151,8 +139,7 @@ std::uint32_t latencyOf(PluginInstance& instance) {
 Result<PluginInfo> describePlugin(std::shared_ptr<Bundle> bundle, const std::string& id,
                                   const std::string& path) {
     const PluginDescriptor* descriptor = bundle->findDescriptor(id);
-    if (!descriptor)
-        return fail("bundle does not contain plugin id " + id);
+    if (!descriptor) return fail("bundle does not contain plugin id " + id);
 
     PluginInfo info;
     info.name = orDefault(descriptor->name, id);
@@ -161,8 +148,7 @@ Result<PluginInfo> describePlugin(std::shared_ptr<Bundle> bundle, const std::str
     info.features = featuresOf(*descriptor);
 
     auto created = PluginInstance::create(std::move(bundle), id);
-    if (!created)
-        return fail(created.error());
+    if (!created) return fail(created.error());
     PluginInstance& instance = *created.value();
 
     const auto* ports = instance.extension<PluginAudioPorts>(audioPortsExtension);
@@ -189,8 +175,7 @@ Result<PluginInfo> describePlugin(std::shared_ptr<Bundle> bundle, const std::str
 
 BundleProbe describeBundle(const std::string& path) {
     auto bundle = Bundle::load(path);
-    if (!bundle)
-        return failedProbe(path, bundle.error(), false);
+    if (!bundle) return failedProbe(path, bundle.error(), false);
 
     BundleProbe probe;
     probe.path = path;

@@ -22,37 +22,30 @@ const Host hostRecord{
 Result<std::unique_ptr<PluginInstance>> PluginInstance::create(std::shared_ptr<Bundle> bundle,
                                                                const std::string& id) {
     const PluginDescriptor* descriptor = bundle->findDescriptor(id);
-    if (!descriptor)
-        return fail("bundle does not contain plugin id " + id);
+    if (!descriptor) return fail("bundle does not contain plugin id " + id);
     const auto instantiationFailure = [&](const char* name) {
         return fail("could not instantiate " + id + ": " + name);
     };
     const PluginFactory& factory = bundle->factory();
-    if (!factory.createPlugin)
-        return instantiationFailure("NullFactoryCreatePluginFunction");
+    if (!factory.createPlugin) return instantiationFailure("NullFactoryCreatePluginFunction");
     const Plugin* plugin = factory.createPlugin(&factory, &hostRecord, descriptor->id);
-    if (!plugin)
-        return instantiationFailure("PluginNotFound");
+    if (!plugin) return instantiationFailure("PluginNotFound");
     if (!plugin->init || !plugin->init(plugin)) {
-        if (plugin->destroy)
-            plugin->destroy(plugin);
+        if (plugin->destroy) plugin->destroy(plugin);
         return instantiationFailure("InstantiationFailed");
     }
     return std::unique_ptr<PluginInstance>(new PluginInstance(std::move(bundle), plugin));
 }
 
 PluginInstance::~PluginInstance() {
-    if (processing_ && plugin_->stopProcessing)
-        plugin_->stopProcessing(plugin_);
+    if (processing_ && plugin_->stopProcessing) plugin_->stopProcessing(plugin_);
     deactivate();
-    if (plugin_->destroy)
-        plugin_->destroy(plugin_);
+    if (plugin_->destroy) plugin_->destroy(plugin_);
 }
 
 Status PluginInstance::activate(double sampleRate, std::uint32_t minFrames,
                                 std::uint32_t maxFrames) {
-    if (!plugin_->activate)
-        return fail("NullActivateFunction");
+    if (!plugin_->activate) return fail("NullActivateFunction");
     if (!plugin_->activate(plugin_, sampleRate, minFrames, maxFrames))
         return fail("PluginActivationFailed");
     active_ = true;
@@ -60,8 +53,7 @@ Status PluginInstance::activate(double sampleRate, std::uint32_t minFrames,
 }
 
 void PluginInstance::deactivate() {
-    if (active_ && plugin_->deactivate)
-        plugin_->deactivate(plugin_);
+    if (active_ && plugin_->deactivate) plugin_->deactivate(plugin_);
     active_ = false;
 }
 

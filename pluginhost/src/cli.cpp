@@ -57,15 +57,13 @@ int probe(const std::vector<std::string>& args, std::ostream& out, std::ostream&
 int scan(const std::vector<std::string>& args, const ChildTimeLimits& limits, std::ostream& out,
          std::ostream& err) {
     std::vector<std::string> roots(args.begin() + 1, args.end());
-    if (roots.empty())
-        roots = defaultRoots(RootVariables::ofThisProcess());
+    if (roots.empty()) roots = defaultRoots(RootVariables::ofThisProcess());
     const ScanReply reply = scanRoots(
         roots, [&](const std::string& bundle) { return probeInChild(bundle, limits.probe); });
     return writeRecord(reply, out, err);
 }
 
-int render(std::istream& in, const ChildTimeLimits& limits, std::ostream& out,
-           std::ostream& err) {
+int render(std::istream& in, const ChildTimeLimits& limits, std::ostream& out, std::ostream& err) {
     auto text = readJobText(in);
     if (!text) return failure(err, text.error());
     return renderInChild(text.value(), limits.render, out, err);

@@ -9,11 +9,9 @@
 namespace quorvale::json {
 
 std::string numberText(double value) {
-    if (!std::isfinite(value))
-        return "null";
+    if (!std::isfinite(value)) return "null";
     std::string text = shortestDecimal(value);
-    if (text.find_first_of(".e") == std::string::npos)
-        text += ".0";
+    if (text.find_first_of(".e") == std::string::npos) text += ".0";
     return text;
 }
 
@@ -65,8 +63,7 @@ void Writer::beforeValue() {
         return;
     }
     if (!containerHasItems_.empty()) {
-        if (containerHasItems_.back())
-            out_.push_back(',');
+        if (containerHasItems_.back()) out_.push_back(',');
         containerHasItems_.back() = true;
     }
 }
@@ -158,8 +155,7 @@ struct DuplicateKey {
 std::string withoutExceptionTag(std::string_view what) {
     if (!what.empty() && what.front() == '[') {
         const auto end = what.find("] ");
-        if (end != std::string_view::npos)
-            what.remove_prefix(end + 2);
+        if (end != std::string_view::npos) what.remove_prefix(end + 2);
     }
     return std::string(what);
 }
@@ -179,8 +175,7 @@ Result<Value> parse(std::string_view text) {
             break;
         case Value::parse_event_t::key: {
             auto key = parsed.get<std::string>();
-            if (!openObjects.back().insert(key).second)
-                throw DuplicateKey{std::move(key)};
+            if (!openObjects.back().insert(key).second) throw DuplicateKey{std::move(key)};
             break;
         }
         default:
@@ -215,45 +210,37 @@ bool ObjectReader::has(const char* key) const {
 
 const Value& ObjectReader::field(const char* key) const {
     const auto it = object_.find(key);
-    if (it == object_.end())
-        throw ReadError{"missing key " + where(key)};
+    if (it == object_.end()) throw ReadError{"missing key " + where(key)};
     return *it;
 }
 
 std::string ObjectReader::text(const char* key) const {
     const Value& value = field(key);
-    if (!value.is_string())
-        throw ReadError{where(key) + " must be text"};
+    if (!value.is_string()) throw ReadError{where(key) + " must be text"};
     return value.get<std::string>();
 }
 
 std::optional<std::string> ObjectReader::nullableText(const char* key) const {
     const Value& value = field(key);
-    if (value.is_null())
-        return std::nullopt;
-    if (!value.is_string())
-        throw ReadError{where(key) + " must be text or null"};
+    if (value.is_null()) return std::nullopt;
+    if (!value.is_string()) throw ReadError{where(key) + " must be text or null"};
     return value.get<std::string>();
 }
 
 std::optional<std::string> ObjectReader::optionalText(const char* key) const {
-    if (!has(key))
-        return std::nullopt;
+    if (!has(key)) return std::nullopt;
     return text(key);
 }
 
 bool ObjectReader::boolean(const char* key) const {
     const Value& value = field(key);
-    if (!value.is_boolean())
-        throw ReadError{where(key) + " must be true or false"};
+    if (!value.is_boolean()) throw ReadError{where(key) + " must be true or false"};
     return value.get<bool>();
 }
 
 double numberValue(const Value& value, const std::string& where) {
-    if (value.is_null())
-        return std::numeric_limits<double>::quiet_NaN();
-    if (!value.is_number())
-        throw ReadError{where + " must be a number"};
+    if (value.is_null()) return std::numeric_limits<double>::quiet_NaN();
+    if (!value.is_number()) throw ReadError{where + " must be a number"};
     return value.get<double>();
 }
 
@@ -285,15 +272,13 @@ std::vector<std::string> ObjectReader::textArray(const char* key) const {
 
 const Value& ObjectReader::array(const char* key) const {
     const Value& value = field(key);
-    if (!value.is_array())
-        throw ReadError{where(key) + " must be an array"};
+    if (!value.is_array()) throw ReadError{where(key) + " must be an array"};
     return value;
 }
 
 const Value& ObjectReader::object(const char* key) const {
     const Value& value = field(key);
-    if (!value.is_object())
-        throw ReadError{where(key) + " must be an object"};
+    if (!value.is_object()) throw ReadError{where(key) + " must be an object"};
     return value;
 }
 

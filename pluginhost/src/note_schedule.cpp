@@ -15,7 +15,8 @@ std::vector<ScheduledNote> scheduleNotes(const std::vector<NoteEvent>& notes,
         const NoteEvent& note = notes[i];
         const auto index = static_cast<std::uint32_t>(i);
         if (inBlock(note.startFrame))
-            events.push_back({static_cast<std::uint32_t>(note.startFrame - blockStart), index, true});
+            events.push_back(
+                {static_cast<std::uint32_t>(note.startFrame - blockStart), index, true});
         const std::uint64_t end =
             note.lengthFrames > std::numeric_limits<std::uint64_t>::max() - note.startFrame
                 ? std::numeric_limits<std::uint64_t>::max()

@@ -94,8 +94,7 @@ void write(Writer& w, const BundleProbe& probe) {
     w.key("path").string(probe.path);
     w.key("format").string(probe.format);
     w.key("ok").boolean(probe.ok);
-    if (probe.error)
-        w.key("error").string(*probe.error);
+    if (probe.error) w.key("error").string(*probe.error);
     w.key("crashed").boolean(probe.crashed);
     w.key("plugins");
     writeArray(w, probe.plugins);
@@ -163,16 +162,14 @@ NoteEvent readNote(const json::Value& value, std::string location) {
     note.velocity = r.number("velocity");
     note.startFrame = readU64(r, "startFrame");
     note.lengthFrames = readU64(r, "lengthFrames");
-    if (r.has("channel"))
-        note.channel = readU16(r, "channel");
+    if (r.has("channel")) note.channel = readU16(r, "channel");
     return note;
 }
 
 template <typename Record, typename ReadFields>
 Result<Record> readRecord(std::string_view text, ReadFields readFields) {
     auto parsed = json::parse(text);
-    if (!parsed)
-        return fail(parsed.error());
+    if (!parsed) return fail(parsed.error());
     try {
         return readFields(ObjectReader(parsed.value(), ""));
     } catch (const ReadError& error) {
@@ -223,10 +220,8 @@ Result<RenderJob> readRenderJob(std::string_view text) {
             for (const auto& [key, value] : r.object("params").items())
                 job.params[key] = json::numberValue(value, json::stringLiteral("params." + key));
         }
-        if (r.has("tailFrames"))
-            job.tailFrames = readU64(r, "tailFrames");
-        if (r.has("notes"))
-            job.notes = readList<NoteEvent>(r, "notes", "", readNote);
+        if (r.has("tailFrames")) job.tailFrames = readU64(r, "tailFrames");
+        if (r.has("notes")) job.notes = readList<NoteEvent>(r, "notes", "", readNote);
         return job;
     });
 }

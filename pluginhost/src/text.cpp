@@ -20,20 +20,13 @@ struct LeadByte {
 };
 
 LeadByte classify(unsigned char lead) {
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return {1, 0x80, 0xBF};
-    if (lead == 0xE0)
-        return {2, 0xA0, 0xBF};
-    if (lead == 0xED)
-        return {2, 0x80, 0x9F};
-    if (lead >= 0xE1 && lead <= 0xEF)
-        return {2, 0x80, 0xBF};
-    if (lead == 0xF0)
-        return {3, 0x90, 0xBF};
-    if (lead >= 0xF1 && lead <= 0xF3)
-        return {3, 0x80, 0xBF};
-    if (lead == 0xF4)
-        return {3, 0x80, 0x8F};
+    if (lead >= 0xC2 && lead <= 0xDF) return {1, 0x80, 0xBF};
+    if (lead == 0xE0) return {2, 0xA0, 0xBF};
+    if (lead == 0xED) return {2, 0x80, 0x9F};
+    if (lead >= 0xE1 && lead <= 0xEF) return {2, 0x80, 0xBF};
+    if (lead == 0xF0) return {3, 0x90, 0xBF};
+    if (lead >= 0xF1 && lead <= 0xF3) return {3, 0x80, 0xBF};
+    if (lead == 0xF4) return {3, 0x80, 0x8F};
     return {-1, 0, 0};
 }
 
@@ -97,10 +90,8 @@ std::string_view trimWhitespace(std::string_view text) {
 }
 
 std::string shortestDecimal(double value) {
-    if (std::isnan(value))
-        return "NaN";
-    if (std::isinf(value))
-        return value > 0 ? "inf" : "-inf";
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
     // Plain digits for everyday magnitudes, an exponent for the very small and very large.
     const double magnitude = std::fabs(value);
     const bool plain = magnitude == 0.0 || (magnitude >= 1e-4 && magnitude < 1e16);
@@ -122,17 +113,13 @@ std::string shortestDecimal(double value) {
 }
 
 bool parseU32Decimal(std::string_view text, unsigned& value) {
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    if (text.empty())
-        return false;
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return false;
     std::uint64_t total = 0;
     for (const char c : text) {
-        if (c < '0' || c > '9')
-            return false;
+        if (c < '0' || c > '9') return false;
         total = total * 10 + static_cast<unsigned>(c - '0');
-        if (total > std::numeric_limits<std::uint32_t>::max())
-            return false;
+        if (total > std::numeric_limits<std::uint32_t>::max()) return false;
     }
     value = static_cast<unsigned>(total);
     return true;
@@ -141,8 +128,7 @@ bool parseU32Decimal(std::string_view text, unsigned& value) {
 std::string asciiLower(std::string_view text) {
     std::string out(text);
     for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
 }
 

@@ -15,10 +15,8 @@ public:
 
     std::uint32_t portCount(bool isInput) override { return isInput ? 0 : 3; }
     bool portInfo(std::uint32_t index, bool, AudioPortInfo* info) override {
-        if (index == 0)
-            return describePort(info, 0, "Left Out", 1, false);
-        if (index == 1)
-            return describePort(info, 1, "Aux \xFF", 2, false);
+        if (index == 0) return describePort(info, 0, "Left Out", 1, false);
+        if (index == 1) return describePort(info, 1, "Aux \xFF", 2, false);
         return false;
     }
 };

@@ -42,8 +42,8 @@ inline void logEvents(const InputEvents* events) {
         if (event->type == eventParamValue) {
             const auto* change = reinterpret_cast<const ParamValueEvent*>(event);
             callLog("param time=%u id=%u value=%.17g note=%d port=%d channel=%d key=%d",
-                    event->time, change->paramId, change->value, change->noteId,
-                    change->portIndex, change->channel, change->key);
+                    event->time, change->paramId, change->value, change->noteId, change->portIndex,
+                    change->channel, change->key);
         } else if (event->type == eventNoteOn || event->type == eventNoteOff) {
             const auto* note = reinterpret_cast<const NoteEvent*>(event);
             callLog("%s time=%u id=%d port=%d channel=%d key=%d velocity=%.17g",

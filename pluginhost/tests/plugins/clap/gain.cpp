@@ -14,10 +14,8 @@ public:
     using FixturePlugin::FixturePlugin;
 
     const void* extension(std::string_view id) override {
-        if (id == audioPortsExtension)
-            return audioPortsTable();
-        if (id == paramsExtension)
-            return paramsTable();
+        if (id == audioPortsExtension) return audioPortsTable();
+        if (id == paramsExtension) return paramsTable();
         return nullptr;
     }
 
@@ -66,11 +64,9 @@ private:
         const std::uint32_t count = process.inEvents->size(process.inEvents);
         for (std::uint32_t i = 0; i < count; ++i) {
             const EventHeader* event = process.inEvents->get(process.inEvents, i);
-            if (event->spaceId != coreEventSpaceId || event->type != eventParamValue)
-                continue;
+            if (event->spaceId != coreEventSpaceId || event->type != eventParamValue) continue;
             const auto* change = reinterpret_cast<const ParamValueEvent*>(event);
-            if (change->paramId == gainId)
-                gainDb_ = change->value;
+            if (change->paramId == gainId) gainDb_ = change->value;
         }
     }
 

@@ -14,10 +14,8 @@ public:
     using FixturePlugin::FixturePlugin;
 
     const void* extension(std::string_view id) override {
-        if (id == audioPortsExtension)
-            return audioPortsTable();
-        if (id == paramsExtension)
-            return paramsTable();
+        if (id == audioPortsExtension) return audioPortsTable();
+        if (id == paramsExtension) return paramsTable();
         return nullptr;
     }
 

@@ -54,11 +54,15 @@ private:
 };
 
 const char* const features[] = {"audio-effect", "delay", nullptr};
-const PluginDescriptor descriptor{abiVersion, "org.quorvale.fixture.latency", "Fixture Latency",
-                                  "Quorvale Fixtures", nullptr, nullptr, nullptr, "1.0", nullptr,
-                                  features};
+const PluginDescriptor descriptor{abiVersion,        "org.quorvale.fixture.latency",
+                                  "Fixture Latency", "Quorvale Fixtures",
+                                  nullptr,           nullptr,
+                                  nullptr,           "1.0",
+                                  nullptr,           features};
 const Registration all[] = {{&descriptor, create<Latency>}};
 
 } // namespace
 
-std::span<const Registration> fixture::registrations() { return all; }
+std::span<const Registration> fixture::registrations() {
+    return all;
+}

@@ -12,11 +12,15 @@ public:
 };
 
 const char* const features[] = {"audio-effect", nullptr};
-const PluginDescriptor descriptor{abiVersion, "org.quorvale.fixture.processerror",
-                                  "Process Error", "Quorvale Fixtures", nullptr, nullptr, nullptr,
-                                  "1.0", nullptr, features};
+const PluginDescriptor descriptor{abiVersion,      "org.quorvale.fixture.processerror",
+                                  "Process Error", "Quorvale Fixtures",
+                                  nullptr,         nullptr,
+                                  nullptr,         "1.0",
+                                  nullptr,         features};
 const Registration all[] = {{&descriptor, create<ProcessError>}};
 
 } // namespace
 
-std::span<const Registration> fixture::registrations() { return all; }
+std::span<const Registration> fixture::registrations() {
+    return all;
+}
