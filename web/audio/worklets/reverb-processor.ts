@@ -107,6 +107,8 @@ export class ReverbProcessor extends AudioWorkletProcessor {
   private readonly targetDelays: Float64Array;
   private readonly targetGains: Float64Array;
   private readonly lfoPhases: Float64Array;
+  private readonly lfoSin: Float64Array;
+  private readonly lfoCos: Float64Array;
   private readonly lowPass: Float64Array;
   private readonly highPass: Float64Array;
   private readonly mixed: Float64Array;
@@ -151,6 +153,8 @@ export class ReverbProcessor extends AudioWorkletProcessor {
     this.targetDelays = new Float64Array(n);
     this.targetGains = new Float64Array(n);
     this.lfoPhases = Float64Array.from({ length: n }, (_, i) => i / n);
+    this.lfoSin = new Float64Array(n);
+    this.lfoCos = new Float64Array(n);
     this.lowPass = new Float64Array(n);
     this.highPass = new Float64Array(n);
     this.mixed = new Float64Array(n);
@@ -238,7 +242,19 @@ export class ReverbProcessor extends AudioWorkletProcessor {
     const width = p.width!;
     const outScale = (2 / n) * character.out;
     const norm = 1 / Math.sqrt(n);
-    const { lines, delays, gains, targetDelays, targetGains, lfoPhases, lowPass, highPass, mixed } = this;
+    const { lines, delays, gains, targetDelays, targetGains, lfoPhases, lfoSin, lfoCos, lowPass, highPass, mixed } =
+      this;
+    // The LFO phases advance once per block; within the block their sines are rotated sample by
+    // sample, starting exactly from each line's phase, so rounding never accumulates.
+    const stepSin = Math.sin(2 * Math.PI * modStep);
+    const stepCos = Math.cos(2 * Math.PI * modStep);
+    if (modDepth > 0) {
+      for (let i = 0; i < n; i++) {
+        lfoSin[i] = Math.sin(2 * Math.PI * lfoPhases[i]!);
+        lfoCos[i] = Math.cos(2 * Math.PI * lfoPhases[i]!);
+        lfoPhases[i] = (lfoPhases[i]! + frames * modStep) % 1;
+      }
+    }
     let outputPeak = 0;
 
     for (let f = 0; f < frames; f++) {
@@ -282,10 +298,12 @@ export class ReverbProcessor extends AudioWorkletProcessor {
         gains[i] = gains[i]! + (targetGains[i]! - gains[i]!) * smooth;
         let distance = delays[i]!;
         if (modDepth > 0) {
-          let phase = lfoPhases[i]! + modStep;
-          if (phase >= 1) phase -= 1;
-          lfoPhases[i] = phase;
-          distance += modDepth * Math.sin(2 * Math.PI * phase);
+          // sin(2π·phase) advanced by rotation: one multiply-add pair instead of a sine per sample.
+          const s = lfoSin[i]!;
+          const c = lfoCos[i]!;
+          lfoSin[i] = s * stepCos + c * stepSin;
+          lfoCos[i] = c * stepCos - s * stepSin;
+          distance += modDepth * lfoSin[i]!;
         }
         const y = readBehind(lines[i]!, this.write, distance);
         lowPass[i] = lowPass[i]! + (y - lowPass[i]!) * dampA;
