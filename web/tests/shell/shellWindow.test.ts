@@ -30,7 +30,7 @@ describe.skipIf(!ready)('the interface in the desktop shell window', () => {
     home = await mkdtemp(join(tmpdir(), 'quorvale-web-shell-'));
     await mkdir(join(home, '.config'), { recursive: true });
     await writeFile(join(home, '.config', 'user-dirs.dirs'), 'XDG_DOWNLOAD_DIR="$HOME/Downloads"\n');
-    const env = {
+    const env: NodeJS.ProcessEnv = {
       ...process.env,
       HOME: home,
       XDG_DATA_HOME: join(home, '.local', 'share'),
