@@ -113,7 +113,8 @@ WebKitUserScript* create_bridge_script(RunMode mode) {
     if (mode == RunMode::development) {
         origins.push_back(config::development_origin);
     }
-    const std::string source = std::string(bridge_script_source) + "(" + origins.dump() + ");";
+    const std::string source = "(() => {\n" + std::string(bridge_script_source) +
+                               "\ndefineBridge(" + origins.dump() + ");\n})();";
     return webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr);
 }

@@ -1,7 +1,8 @@
 // Injected at document start into the shell's own pages: the interface's one way to reach the
 // native commands. Calls travel as POST requests to /ipc/<command> on the shell's origin. The shell
-// calls this function with the origins whose pages get the bridge.
-(allowedOrigins) => {
+// wraps this file in a scope of its own and calls defineBridge with the origins whose pages get
+// the bridge.
+function defineBridge(allowedOrigins) {
   if (!allowedOrigins.includes(location.origin)) return;
   const base = location.origin === "app://localhost" ? "" : "app://localhost";
 
@@ -48,4 +49,4 @@
     value: Object.freeze({ invoke }),
     enumerable: false,
   });
-};
+}
