@@ -48,7 +48,8 @@ TEST(Probe, DescribesEveryFixtureExactly) {
 }
 
 TEST(Probe, ReportsUnusableBundlesInsideTheRecord) {
-    const std::string dir = testing::makeTempDir();
+    const testing::TempDir temp;
+    const std::string& dir = temp.path();
     testing::writeFile(dir + "/notes.clap", "just some text\n");
     testing::writeFile(dir + "/README", "no extension\n");
     const struct {

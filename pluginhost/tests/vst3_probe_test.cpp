@@ -51,7 +51,8 @@ TEST(Vst3Probe, DescribesEveryFixtureExactly) {
 }
 
 TEST(Vst3Probe, ReportsUnusableBundlesInsideTheRecord) {
-    const std::string dir = testing::makeTempDir();
+    const testing::TempDir temp;
+    const std::string& dir = temp.path();
     testing::writeFile(dir + "/notes.vst3", "just some text\n");
     const struct {
         std::string path;
@@ -83,12 +84,12 @@ TEST(Vst3Probe, ReportsUnusableBundlesInsideTheRecord) {
                                withPath(c.error, c.path) + R"(","crashed":false,"plugins":[]})" +
                                "\n");
     }
-    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 // The extension picks the format in any letter case; the library is named after the folder.
 TEST(Vst3Probe, FindsTheLibraryWhateverTheBundlePathsSpelling) {
-    const std::string dir = testing::makeTempDir();
+    const testing::TempDir temp;
+    const std::string& dir = temp.path();
     const std::string bundle = dir + "/Echo.VST3";
     std::system(("cp -r '" + fixturePath("effect.vst3") + "' '" + bundle + "' && mv '" + bundle +
                  "/Contents/x86_64-linux/effect.so' '" + bundle + "/Contents/x86_64-linux/Echo.so'")
@@ -98,7 +99,6 @@ TEST(Vst3Probe, FindsTheLibraryWhateverTheBundlePathsSpelling) {
     EXPECT_TRUE(run.out.starts_with(R"({"path":")" + bundle +
                                     R"(","format":"vst3","ok":true,"crashed":false,)"))
         << run.out;
-    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 } // namespace

@@ -166,7 +166,8 @@ TEST(Vst3RenderInstance, ChecksItsOwnPreconditions) {
 // scan and render reach VST3 bundles through their child processes exactly as probe and
 // render-worker do in this one.
 TEST(Vst3InChild, ScanAndRenderMatchTheInProcessModes) {
-    const std::string root = testing::makeTempDir();
+    const testing::TempDir temp;
+    const std::string& root = temp.path();
     std::system(("cp -r '" + fixturePath("effect.vst3") + "' '" + fixturePath("synth.vst3") +
                  "' '" + fixturePath("noaudioclass.vst3") + "' '" + root + "/'")
                     .c_str());
@@ -178,7 +179,6 @@ TEST(Vst3InChild, ScanAndRenderMatchTheInProcessModes) {
         bundles += (bundles.empty() ? "" : ",") + probe.out.substr(0, probe.out.size() - 1);
     }
     EXPECT_EQ(scan.out, R"({"bundles":[)" + bundles + R"(],"searched":[")" + root + "\"]}\n");
-    std::system(("rm -rf '" + root + "'").c_str());
 
     const auto input = distinctSignal(2, 500);
     RenderFiles files("effect.vst3", 2, 2, 500, 128, input);

@@ -25,6 +25,20 @@ std::string withPath(std::string text, const std::string& path);
 // A fresh empty folder for one test.
 std::string makeTempDir();
 
+// A fresh empty folder, removed with everything in it when the test is done.
+class TempDir {
+public:
+    TempDir()
+        : path_(makeTempDir()) {}
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 
