@@ -67,9 +67,7 @@ TEST(Probe, ReportsUnusableBundlesInsideTheRecord) {
     for (const auto& c : cases) {
         const auto run = runHost({"probe", c.path});
         EXPECT_EQ(run.exitCode, 0) << c.path;
-        EXPECT_EQ(run.out, R"({"path":")" + c.path + R"(","format":"clap","ok":false,"error":")" +
-                               withPath(c.error, c.path) + R"(","crashed":false,"plugins":[]})" +
-                               "\n");
+        EXPECT_EQ(run.out, testing::unusableProbeLine(c.path, "clap", c.error));
     }
 }
 

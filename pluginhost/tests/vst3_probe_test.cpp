@@ -80,9 +80,7 @@ TEST(Vst3Probe, ReportsUnusableBundlesInsideTheRecord) {
         const auto run = runHost({"probe", c.path});
         EXPECT_EQ(run.exitCode, 0) << c.path;
         EXPECT_EQ(run.err, "") << c.path;
-        EXPECT_EQ(run.out, R"({"path":")" + c.path + R"(","format":"vst3","ok":false,"error":")" +
-                               withPath(c.error, c.path) + R"(","crashed":false,"plugins":[]})" +
-                               "\n");
+        EXPECT_EQ(run.out, testing::unusableProbeLine(c.path, "vst3", c.error));
     }
 }
 

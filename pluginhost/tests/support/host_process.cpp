@@ -67,6 +67,12 @@ std::string withPath(std::string text, const std::string& path) {
     return text;
 }
 
+std::string unusableProbeLine(const std::string& path, const char* format,
+                              const std::string& error) {
+    return R"({"path":")" + path + R"(","format":")" + format + R"(","ok":false,"error":")" +
+           withPath(error, path) + R"(","crashed":false,"plugins":[]})" + "\n";
+}
+
 std::string fixturePath(const std::string& name) {
     return std::string(QUORVALE_TEST_PLUGINS) + "/" + name;
 }

@@ -22,6 +22,11 @@ std::string fixturePath(const std::string& name);
 // The text with every "$P" replaced by the path.
 std::string withPath(std::string text, const std::string& path);
 
+// The line `probe` prints for a bundle it could not use: the message is given with "$P" standing
+// for the path.
+std::string unusableProbeLine(const std::string& path, const char* format,
+                              const std::string& error);
+
 // A fresh empty folder for one test.
 std::string makeTempDir();
 
