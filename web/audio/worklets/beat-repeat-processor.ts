@@ -1,4 +1,4 @@
-import { silence, valueAt, type ParameterMap } from './processorKit.ts';
+import { connectedBuses, valueAt, type ParameterMap } from './processorKit.ts';
 
 /**
  * Beat repeat: always records the last two seconds; while active it loops a snapshot of the last
@@ -24,12 +24,9 @@ export class BeatRepeatProcessor extends AudioWorkletProcessor {
   private capturePending = false;
 
   process(inputs: Float32Array[][], outputs: Float32Array[][], parameters: ParameterMap): boolean {
-    const input = inputs[0] ?? [];
-    const output = outputs[0] ?? [];
-    if (input.length === 0) {
-      silence(output);
-      return true;
-    }
+    const buses = connectedBuses(inputs, outputs);
+    if (!buses) return true;
+    const { input, output } = buses;
     const channels = Math.min(input.length, output.length);
     for (let c = 0; c < channels; c++) {
       this.rings[c] ??= new Float32Array(this.capacity);

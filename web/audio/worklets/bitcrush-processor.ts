@@ -1,4 +1,4 @@
-import { silence, valueAt, type ParameterMap } from './processorKit.ts';
+import { connectedBuses, valueAt, type ParameterMap } from './processorKit.ts';
 
 /** Sample-rate reduction: holds each captured sample until the phase passes 1 again. */
 export class BitcrushProcessor extends AudioWorkletProcessor {
@@ -11,12 +11,9 @@ export class BitcrushProcessor extends AudioWorkletProcessor {
   private readonly held: number[] = [];
 
   process(inputs: Float32Array[][], outputs: Float32Array[][], parameters: ParameterMap): boolean {
-    const input = inputs[0] ?? [];
-    const output = outputs[0] ?? [];
-    if (input.length === 0) {
-      silence(output);
-      return true;
-    }
+    const buses = connectedBuses(inputs, outputs);
+    if (!buses) return true;
+    const { input, output } = buses;
     const channels = Math.min(input.length, output.length);
     for (let c = 0; c < channels; c++) {
       const x = input[c]!;

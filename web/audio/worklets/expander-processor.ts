@@ -1,4 +1,4 @@
-import { silence, timeCoefficient, valueAt, type ParameterMap } from './processorKit.ts';
+import { connectedBuses, timeCoefficient, valueAt, type ParameterMap } from './processorKit.ts';
 
 /** Downward expander: below the threshold the level falls (ratio − 1) dB per dB, at most 60 dB. */
 export class ExpanderProcessor extends AudioWorkletProcessor {
@@ -14,12 +14,9 @@ export class ExpanderProcessor extends AudioWorkletProcessor {
   private readonly envelopes: number[] = [];
 
   process(inputs: Float32Array[][], outputs: Float32Array[][], parameters: ParameterMap): boolean {
-    const input = inputs[0] ?? [];
-    const output = outputs[0] ?? [];
-    if (input.length === 0) {
-      silence(output);
-      return true;
-    }
+    const buses = connectedBuses(inputs, outputs);
+    if (!buses) return true;
+    const { input, output } = buses;
     const threshold = valueAt(parameters.threshold, 0, -40);
     const ratio = valueAt(parameters.ratio, 0, 2);
     const attack = timeCoefficient(Math.max(valueAt(parameters.attack, 0, 0.005), 0.0001), sampleRate);

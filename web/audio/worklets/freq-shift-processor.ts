@@ -1,4 +1,4 @@
-import { silence, valueAt, type ParameterMap } from './processorKit.ts';
+import { connectedBuses, valueAt, type ParameterMap } from './processorKit.ts';
 
 const TAPS = 65;
 const CENTRE = 32;
@@ -31,12 +31,9 @@ export class FreqShiftProcessor extends AudioWorkletProcessor {
   private phase = 0;
 
   process(inputs: Float32Array[][], outputs: Float32Array[][], parameters: ParameterMap): boolean {
-    const input = inputs[0] ?? [];
-    const output = outputs[0] ?? [];
-    if (input.length === 0) {
-      silence(output);
-      return true;
-    }
+    const buses = connectedBuses(inputs, outputs);
+    if (!buses) return true;
+    const { input, output } = buses;
     const channels = Math.min(input.length, output.length);
     const step = (2 * Math.PI) / sampleRate;
     let endPhase = this.phase;

@@ -1,4 +1,4 @@
-import { silence, timeCoefficient, valueAt, type ParameterMap } from './processorKit.ts';
+import { connectedBuses, timeCoefficient, valueAt, type ParameterMap } from './processorKit.ts';
 
 /** Noise gate with linked detection: one envelope and one gain for all channels. */
 export class GateProcessor extends AudioWorkletProcessor {
@@ -18,12 +18,9 @@ export class GateProcessor extends AudioWorkletProcessor {
   private holdFrames = 0;
 
   process(inputs: Float32Array[][], outputs: Float32Array[][], parameters: ParameterMap): boolean {
-    const input = inputs[0] ?? [];
-    const output = outputs[0] ?? [];
-    if (input.length === 0) {
-      silence(output);
-      return true;
-    }
+    const buses = connectedBuses(inputs, outputs);
+    if (!buses) return true;
+    const { input, output } = buses;
     const sr = sampleRate;
     const threshold = valueAt(parameters.threshold, 0, -40);
     const hold = valueAt(parameters.hold, 0, 0.05);

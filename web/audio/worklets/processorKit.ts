@@ -20,6 +20,20 @@ export function silence(output: Float32Array[]): void {
   for (const channel of output) channel.fill(0);
 }
 
+/** The first input and output; with nothing connected the output is silenced and null returned. */
+export function connectedBuses(
+  inputs: Float32Array[][],
+  outputs: Float32Array[][],
+): { input: Float32Array[]; output: Float32Array[] } | null {
+  const input = inputs[0] ?? [];
+  const output = outputs[0] ?? [];
+  if (input.length === 0) {
+    silence(output);
+    return null;
+  }
+  return { input, output };
+}
+
 /** One-pole smoothing coefficient for a time constant in seconds. */
 export function timeCoefficient(seconds: number, sr: number): number {
   return Math.exp(-1 / (seconds * sr));

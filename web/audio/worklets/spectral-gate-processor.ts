@@ -1,4 +1,4 @@
-import { silence, valueAt, type ParameterMap } from './processorKit.ts';
+import { connectedBuses, valueAt, type ParameterMap } from './processorKit.ts';
 import { mirrorSpectrum, normalisedHann, StftChannel } from './stft.ts';
 
 const FRAME = 1024;
@@ -74,12 +74,9 @@ export class SpectralGateProcessor extends AudioWorkletProcessor {
   private readonly channels: GateChannel[] = [];
 
   process(inputs: Float32Array[][], outputs: Float32Array[][], parameters: ParameterMap): boolean {
-    const input = inputs[0] ?? [];
-    const output = outputs[0] ?? [];
-    if (input.length === 0) {
-      silence(output);
-      return true;
-    }
+    const buses = connectedBuses(inputs, outputs);
+    if (!buses) return true;
+    const { input, output } = buses;
     const reduction = valueAt(parameters.reduction, 0, 0.5);
     const declick = valueAt(parameters.declick, 0, 0);
     for (let c = 0; c < output.length; c++) {

@@ -1,4 +1,4 @@
-import { clamp, silence, timeCoefficient, valueAt, type ParameterMap } from './processorKit.ts';
+import { connectedBuses, clamp, timeCoefficient, valueAt, type ParameterMap } from './processorKit.ts';
 
 /** Transient shaper: the gap between a 1 ms and an 80 ms follower lifts or lowers attacks and sustain. */
 export class TransientProcessor extends AudioWorkletProcessor {
@@ -13,12 +13,9 @@ export class TransientProcessor extends AudioWorkletProcessor {
   private readonly slow: number[] = [];
 
   process(inputs: Float32Array[][], outputs: Float32Array[][], parameters: ParameterMap): boolean {
-    const input = inputs[0] ?? [];
-    const output = outputs[0] ?? [];
-    if (input.length === 0) {
-      silence(output);
-      return true;
-    }
+    const buses = connectedBuses(inputs, outputs);
+    if (!buses) return true;
+    const { input, output } = buses;
     const fastK = timeCoefficient(0.001, sampleRate);
     const slowK = timeCoefficient(0.08, sampleRate);
     const attack = valueAt(parameters.attack, 0, 0);
