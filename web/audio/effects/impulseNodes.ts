@@ -1,4 +1,4 @@
-import { gatedImpulse, impulseChannels, impulseKey, normaliseImpulseSpec, type ImpulseSpec } from './impulses.ts';
+import { gatedImpulse, impulseChannels, impulseKey, normaliseImpulseShape, type ImpulseShape } from './impulses.ts';
 
 /** Generated impulses kept per build context; rebuilding a chain reuses them. */
 export const IMPULSE_CACHE_LIMIT = 20;
@@ -13,13 +13,13 @@ export function toAudioBuffer(audio: BaseAudioContext, channels: readonly Float3
   return buffer;
 }
 
-/** The cached stereo impulse for a spec, generated on a miss (evicting the oldest when full). */
+/** The cached stereo impulse for a shape, generated on a miss (evicting the oldest when full). */
 export function impulseBuffer(
   audio: BaseAudioContext,
-  spec: Partial<ImpulseSpec>,
+  shape: Partial<ImpulseShape>,
   cache: Map<string, AudioBuffer>,
 ): AudioBuffer {
-  const normal = normaliseImpulseSpec(spec);
+  const normal = normaliseImpulseShape(shape);
   const key = impulseKey(normal, audio.sampleRate);
   const cached = cache.get(key);
   if (cached) return cached;
@@ -32,10 +32,10 @@ export function impulseBuffer(
 /** A ConvolverNode holding the (cached) generated impulse. */
 export function generateImpulse(
   audio: BaseAudioContext,
-  spec: Partial<ImpulseSpec>,
+  shape: Partial<ImpulseShape>,
   cache: Map<string, AudioBuffer>,
 ): ConvolverNode {
-  return new ConvolverNode(audio, { buffer: impulseBuffer(audio, spec, cache) });
+  return new ConvolverNode(audio, { buffer: impulseBuffer(audio, shape, cache) });
 }
 
 /** A ConvolverNode with a private copy of a cached impulse, cut after `holdSeconds`. */

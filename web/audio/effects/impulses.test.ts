@@ -6,7 +6,7 @@ import {
   impulseChannels,
   impulseKey,
   mulberry32,
-  normaliseImpulseSpec,
+  normaliseImpulseShape,
 } from './impulses.ts';
 import { delaySeconds } from './builders/delay.ts';
 import { readDynamicBands } from './builders/eq.ts';
@@ -24,10 +24,10 @@ describe('generated impulses', () => {
     expect(draw(0)).toEqual(draw(1));
   });
 
-  it('normalises the spec and keys the cache by size, decay, type and rate', () => {
-    const spec = normaliseImpulseSpec({ roomSize: 9, decay: NaN, type: 2.4 });
-    expect(spec).toEqual({ roomSize: 5, decay: 2, type: 2 });
-    expect(impulseKey(spec, 44100)).toBe('5-2-2-44100');
+  it('normalises the shape and keys the cache by size, decay, type and rate', () => {
+    const shape = normaliseImpulseShape({ roomSize: 9, decay: NaN, type: 2.4 });
+    expect(shape).toEqual({ roomSize: 5, decay: 2, type: 2 });
+    expect(impulseKey(shape, 44100)).toBe('5-2-2-44100');
   });
 
   it.each([0, 1, 2, 3])('type %d: two distinct channels of ⌊rate × roomSize⌋ frames that decay to silence', (type) => {

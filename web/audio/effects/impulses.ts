@@ -14,27 +14,27 @@ export function mulberry32(seed: number): () => number {
   };
 }
 
-export interface ImpulseSpec {
+export interface ImpulseShape {
   roomSize: number;
   decay: number;
   type: number;
 }
 
-export function normaliseImpulseSpec(spec: Partial<ImpulseSpec>): ImpulseSpec {
+export function normaliseImpulseShape(shape: Partial<ImpulseShape>): ImpulseShape {
   const finite = (v: number | undefined, d: number) => (typeof v === 'number' && Number.isFinite(v) ? v : d);
   return {
-    roomSize: clamp(finite(spec.roomSize, 2), 0.05, 5),
-    decay: clamp(finite(spec.decay, 2), 0.1, 10),
-    type: Math.round(clamp(finite(spec.type, 0), 0, 3)),
+    roomSize: clamp(finite(shape.roomSize, 2), 0.05, 5),
+    decay: clamp(finite(shape.decay, 2), 0.1, 10),
+    type: Math.round(clamp(finite(shape.type, 0), 0, 3)),
   };
 }
 
-export function impulseKey({ roomSize, decay, type }: ImpulseSpec, sampleRate: number): string {
+export function impulseKey({ roomSize, decay, type }: ImpulseShape, sampleRate: number): string {
   return [roomSize, decay, type, sampleRate].join('-');
 }
 
 /** The two channels of a room (0), hall (1), plate (2) or spring (3) impulse. */
-export function impulseChannels({ roomSize, decay, type }: ImpulseSpec, sampleRate: number): Float32Array[] {
+export function impulseChannels({ roomSize, decay, type }: ImpulseShape, sampleRate: number): Float32Array[] {
   const frames = Math.max(1, Math.floor(sampleRate * roomSize));
   return [0, 1].map((d) => {
     const random = mulberry32(Math.round(roomSize * 997) + Math.round(decay * 131) + type * 31 + sampleRate + d * 7919);
