@@ -29,20 +29,14 @@ public:
     tresult getClassInfo(int32 index, PClassInfo* info) override {
         const ClassEntry* entry = at(index);
         if (!entry) return kInvalidArgument;
-        *info = PClassInfo{};
-        std::memcpy(info->cid, entry->cid.bytes.data(), 16);
-        info->cardinality = 0x7FFFFFFF;
-        std::snprintf(info->category, sizeof info->category, "%s", entry->category);
+        fillShared(*info, *entry);
         std::snprintf(info->name, sizeof info->name, "%s", entry->name);
         return kResultOk;
     }
     tresult getClassInfo2(int32 index, PClassInfo2* info) override {
         const ClassEntry* entry = at(index);
         if (!entry) return kInvalidArgument;
-        *info = PClassInfo2{};
-        std::memcpy(info->cid, entry->cid.bytes.data(), 16);
-        info->cardinality = 0x7FFFFFFF;
-        std::snprintf(info->category, sizeof info->category, "%s", entry->category);
+        fillShared(*info, *entry);
         std::snprintf(info->name, sizeof info->name, "%s", entry->name);
         std::snprintf(info->subCategories, sizeof info->subCategories, "%s", entry->subCategories);
         std::snprintf(info->vendor, sizeof info->vendor, "%s", description_.vendor);
@@ -53,10 +47,7 @@ public:
     tresult getClassInfoUnicode(int32 index, PClassInfoW* info) override {
         const ClassEntry* entry = at(index);
         if (!entry) return kInvalidArgument;
-        *info = PClassInfoW{};
-        std::memcpy(info->cid, entry->cid.bytes.data(), 16);
-        info->cardinality = 0x7FFFFFFF;
-        std::snprintf(info->category, sizeof info->category, "%s", entry->category);
+        fillShared(*info, *entry);
         copyText(info->name, 64, entry->wideName);
         std::snprintf(info->subCategories, sizeof info->subCategories, "%s", entry->subCategories);
         copyText(info->version, 64, entry->wideVersion);
@@ -77,6 +68,15 @@ public:
     }
 
 private:
+    // The fields every version of the class information shares; the rest starts cleared.
+    template <typename Info>
+    static void fillShared(Info& info, const ClassEntry& entry) {
+        info = Info{};
+        std::memcpy(info.cid, entry.cid.bytes.data(), 16);
+        info.cardinality = 0x7FFFFFFF;
+        std::snprintf(info.category, sizeof info.category, "%s", entry.category);
+    }
+
     const ClassEntry* at(int32 index) const {
         if (index < 0 || static_cast<std::size_t>(index) >= description_.classes.size())
             return nullptr;
