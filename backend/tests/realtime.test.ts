@@ -8,6 +8,7 @@ let backend: TestBackend;
 let a: User;
 let b: User;
 let outsider: User;
+let viewer: User;
 let project: string;
 
 before(async () => {
@@ -15,11 +16,13 @@ before(async () => {
   a = await backend.user('a');
   b = await backend.user('b');
   outsider = await backend.user('outsider');
+  viewer = await backend.user('viewer');
   project = (await a.client.from('projects').insert({ user_id: a.id, name: 'Live' }).select('id').single()).data!.id;
   await a.client.rpc('invite_project_collaborator', { _project_id: project, _email: b.email, _role: 'editor' });
+  await a.client.rpc('invite_project_collaborator', { _project_id: project, _email: viewer.email, _role: 'viewer' });
 });
 after(async () => {
-  for (const user of [a, b, outsider]) await user.client.removeAllChannels();
+  for (const user of [a, b, outsider, viewer]) await user.client.removeAllChannels();
   await backend.stop();
 });
 
@@ -118,4 +121,61 @@ test('a refreshed access token keeps the channel; an invalid one closes it', asy
     joined.channel.state === 'closed' || joined.channel.state === 'errored' ? true : undefined,
   );
   await b.client.removeChannel(joined.channel);
+  await b.client.realtime.setAuth((await b.client.auth.getSession()).data.session!.access_token);
+});
+
+function collaborationEvent(userId: string, trackId: string) {
+  return {
+    type: 'track-update',
+    data: { trackId, updates: { muted: true }, timestamp: 1 },
+    userId,
+    timestamp: 1,
+  };
+}
+
+test('collaboration events reach others only from editors naming themselves', async () => {
+  const seenByA: unknown[] = [];
+  const owner = await join(a, `studio-${project}`, seenByA);
+  const editor = await join(b, `studio-${project}`);
+  const readOnly = await join(viewer, `studio-${project}`);
+  assert.deepEqual([owner.status, editor.status, readOnly.status], ['SUBSCRIBED', 'SUBSCRIBED', 'SUBSCRIBED']);
+
+  const send = (channel: RealtimeChannel, payload: unknown, event = 'collaboration-event') =>
+    channel.send({ type: 'broadcast', event, payload });
+  // Refused: a viewer, an editor claiming another user's id, an editor with no id at all.
+  await send(readOnly.channel, collaborationEvent(viewer.id, 'from-viewer'));
+  await send(editor.channel, collaborationEvent(a.id, 'spoofed'));
+  await send(editor.channel, { ...collaborationEvent(b.id, 'no-id'), userId: undefined });
+  // Other broadcasts on the topic are not project changes and pass as before.
+  await send(readOnly.channel, { note: 'hello' }, 'chat');
+  // The last one is allowed: once it arrives, the refused ones sent before it had their chance.
+  await send(editor.channel, collaborationEvent(b.id, 'from-editor'));
+  await until('a to receive the editor event', () => (seenByA.length > 0 ? true : undefined));
+  await new Promise((r) => setTimeout(r, 100));
+  assert.deepEqual(seenByA, [collaborationEvent(b.id, 'from-editor')]);
+
+  for (const [user, joined] of [
+    [a, owner],
+    [b, editor],
+    [viewer, readOnly],
+  ] as const)
+    await user.client.removeChannel(joined.channel);
+});
+
+test('a collaboration event over HTTP is refused unless the caller may edit', async () => {
+  const post = async (user: User, payload: unknown) => {
+    const { data } = await user.client.auth.getSession();
+    return fetch(`${backend.url}/realtime/v1/api/broadcast`, {
+      method: 'POST',
+      headers: {
+        apikey: backend.anonKey,
+        Authorization: `Bearer ${data.session!.access_token}`,
+        'Content-Type': 'application/json',
+      },
+      body: JSON.stringify({ messages: [{ topic: `studio-${project}`, event: 'collaboration-event', payload }] }),
+    });
+  };
+  assert.equal((await post(viewer, collaborationEvent(viewer.id, 't'))).status, 403);
+  assert.equal((await post(b, collaborationEvent(a.id, 't'))).status, 403);
+  assert.equal((await post(b, collaborationEvent(b.id, 't'))).status, 202);
 });

@@ -14,6 +14,11 @@ import { decode, encode, type Message, type Serializer } from './protocol.js';
 const PATH = '/realtime/v1/websocket';
 const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i;
 const MAX_FRAME_BYTES = 1024 * 1024;
+const STUDIO_PREFIX = 'studio-';
+/** Broadcasts that change the project at every receiver. */
+const COLLABORATION_EVENT = 'collaboration-event';
+const NOT_AN_EDITOR = 'Only collaborators who may edit this project can send changes, as themselves';
+const EDIT_ROLES: ReadonlySet<string> = new Set(['owner', 'admin', 'editor']);
 
 type Meta = Record<string, unknown> & { phx_ref: string };
 
@@ -36,9 +41,16 @@ interface Connection {
   members: Map<string, Member>;
 }
 
+/** The project a "studio-<project id>" topic belongs to, or undefined for any other topic. */
+function studioProject(topic: string): string | undefined {
+  const subtopic = topic.replace(/^realtime:/, '');
+  return subtopic.startsWith(STUDIO_PREFIX) ? subtopic.slice(STUDIO_PREFIX.length) : undefined;
+}
+
 /**
  * Channels for live collaboration: broadcast between the members of a topic and presence with
- * state and diffs. Joining "studio-<project id>" needs read access to that project.
+ * state and diffs. Joining "studio-<project id>" needs read access to that project; sending a
+ * collaboration event there needs edit access, under the sender's own user id.
  */
 export class Realtime {
   private readonly wss = new WebSocketServer({ noServer: true, maxPayload: MAX_FRAME_BYTES });
@@ -89,6 +101,8 @@ export class Realtime {
         const topic = `realtime:${m.topic}`;
         if (!(await this.mayJoin(topic, c.var.caller.claims)))
           throw new ApiError(403, 'Unauthorized', 'You do not have access to this channel');
+        if (!(await this.mayBroadcast(topic, c.var.caller.claims, m.event, m.payload)))
+          throw new ApiError(403, 'Unauthorized', NOT_AN_EDITOR);
         this.fanOut(topic, undefined, { type: 'broadcast', event: m.event, payload: m.payload ?? {} });
       }
       return c.body(null, 202);
@@ -138,14 +152,30 @@ export class Realtime {
   }
 
   private async mayJoin(topic: string, claims: Claims): Promise<boolean> {
-    const subtopic = topic.replace(/^realtime:/, '');
-    if (!subtopic.startsWith('studio-')) return true;
-    const projectId = subtopic.slice('studio-'.length);
+    const projectId = studioProject(topic);
+    if (projectId === undefined) return true;
     if (!UUID.test(projectId)) return false;
     const found = await this.ctx.db.asCaller(claims, (tx) =>
       tx.query<{ ok: boolean }>('select exists (select 1 from public.projects where id = $1) as ok', [projectId]),
     );
     return found.rows[0]?.ok === true;
+  }
+
+  /**
+   * Receivers apply a collaboration event as an edit by the user its payload names, so that
+   * claim must be the sender's own and the sender must be allowed to edit the project. The role
+   * is read for every event, so a collaborator who loses access stops being heard at once.
+   */
+  private async mayBroadcast(topic: string, claims: Claims, event: unknown, payload: unknown): Promise<boolean> {
+    const projectId = studioProject(topic);
+    if (event !== COLLABORATION_EVENT || projectId === undefined || claims.role === 'service_role') return true;
+    const sender =
+      typeof payload === 'object' && payload !== null ? (payload as { userId?: unknown }).userId : undefined;
+    if (claims.sub === undefined || sender !== claims.sub) return false;
+    const found = await this.ctx.db.asCaller(claims, (tx) =>
+      tx.query<{ role: string | null }>('select public.project_role($1) as role', [projectId]),
+    );
+    return EDIT_ROLES.has(found.rows[0]?.role ?? '');
   }
 
   private async handle(connection: Connection, message: Message): Promise<void> {
@@ -202,6 +232,8 @@ export class Realtime {
       }
       case 'broadcast':
         if (!member) return this.reply(connection, message, 'error', { reason: 'join the channel first' });
+        if (!(await this.mayBroadcast(member.topic, member.claims, message.payload.event, message.payload.payload)))
+          return this.reply(connection, message, 'error', { reason: NOT_AN_EDITOR });
         this.fanOut(member.topic, member, {
           type: 'broadcast',
           event: message.payload.event,
