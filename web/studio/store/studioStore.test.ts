@@ -11,8 +11,10 @@ import {
   handleRedo,
   handleUndo,
   jumpToHistory,
+  adjustProjectQuietly,
   loadProject,
   markSaved,
+  markUnsaved,
   resolveComment,
   setPlaybackControl,
   setUserEmail,
@@ -251,6 +253,31 @@ describe('edits through the store', () => {
       'Back to B (current mix)',
     ]);
     expect(state().undoEntries.map((e) => e.description)).toEqual(['Edit', 'Master', 'Edit', 'Edit']);
+  });
+});
+
+describe('change counter', () => {
+  it('counts edits, undo and redo; a save of an older count leaves the project unsaved', () => {
+    updateProject((draft) => void (draft.bpm = 90), 'A');
+    const written = state().changeCount;
+    updateProject((draft) => void (draft.bpm = 100), 'B');
+    markSaved('2026-01-01T00:00:00.000Z', written);
+    expect(state()).toMatchObject({ hasUnsavedChanges: true, lastSavedAt: '2026-01-01T00:00:00.000Z' });
+    markSaved();
+    expect(state().hasUnsavedChanges).toBe(false);
+    handleUndo();
+    handleRedo();
+    expect(state().changeCount).toBe(written + 3);
+  });
+
+  it('an edit that changes nothing does not count; quiet adjustments neither count nor mark unsaved', () => {
+    const before = state().changeCount;
+    updateProject((draft) => void (draft.bpm = 120), 'Nothing');
+    adjustProjectQuietly((draft) => void (draft.version = 7));
+    expect(state()).toMatchObject({ changeCount: before, hasUnsavedChanges: false, undoEntries: [] });
+    expect(state().project.version).toBe(7);
+    markUnsaved();
+    expect(state()).toMatchObject({ changeCount: before + 1, hasUnsavedChanges: true, undoEntries: [] });
   });
 });
 

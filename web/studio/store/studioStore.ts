@@ -40,6 +40,11 @@ export interface StudioState {
   isLoadingProject: boolean;
   isSaving: boolean;
   hasUnsavedChanges: boolean;
+  /**
+   * Counts every change to the project tree (edits, undo, redo). A save remembers the count it
+   * wrote, so edits made while it was in flight stay unsaved.
+   */
+  changeCount: number;
   autoSaveStatus: AutoSaveStatus;
   lastSavedAt: string | null;
   undoStack: HistoryEntry[];
@@ -70,6 +75,7 @@ function sessionFor(project: Project): StudioState {
     isLoadingProject: false,
     isSaving: false,
     hasUnsavedChanges: false,
+    changeCount: 0,
     autoSaveStatus: 'idle',
     lastSavedAt: null,
     undoStack: [],
@@ -106,10 +112,10 @@ export type ProjectMutator = ((draft: Project) => void) | ((draft: Project) => P
 
 /** Applies one edit. An edit that changes nothing leaves the history and the unsaved flag alone. */
 export function updateProject(mutator: ProjectMutator, description = 'Edit'): void {
-  const { project, undoStack, openGroup } = get();
+  const { project, undoStack, openGroup, changeCount } = get();
   const next = produce(project, (draft) => mutator(draft as Project)) as Project;
   if (next === project) return;
-  const patch: Partial<StudioState> = { project: next, hasUnsavedChanges: true };
+  const patch: Partial<StudioState> = { project: next, hasUnsavedChanges: true, changeCount: changeCount + 1 };
   if (!openGroup?.pushed) {
     const stack = pushEntry(undoStack, { project, description: openGroup?.description ?? description });
     Object.assign(patch, { undoStack: stack, undoEntries: listEntries(stack), redoStack: [], redoEntries: [] });
@@ -162,6 +168,7 @@ function step(from: 'undoStack' | 'redoStack'): string | null {
     openGroup: null,
     project: restoreKeepingIdentity(entry.project, state.project),
     hasUnsavedChanges: true,
+    changeCount: state.changeCount + 1,
   });
   if (control && playhead !== undefined) setTimeout(() => control.playFrom(playhead), 0);
   return entry.description;
@@ -206,8 +213,31 @@ export function edit(build: (project: Project) => Outcome): boolean {
   return perform(build(get().project));
 }
 
-export function markSaved(savedAt = new Date().toISOString()): void {
-  set({ hasUnsavedChanges: false, lastSavedAt: savedAt, autoSaveStatus: 'saved' });
+/**
+ * Records a successful save of the tree as it was at `savedChangeCount` (by default the current
+ * one): the project stays unsaved when it has changed since.
+ */
+export function markSaved(savedAt = new Date().toISOString(), savedChangeCount = get().changeCount): void {
+  set({ hasUnsavedChanges: get().changeCount !== savedChangeCount, lastSavedAt: savedAt });
+}
+
+/** Marks the project unsaved without an undo entry, for changes made on the user's behalf. */
+export function markUnsaved(): void {
+  set({ hasUnsavedChanges: true, changeCount: get().changeCount + 1 });
+}
+
+/**
+ * Changes the open project without an undo entry and without marking it unsaved: for facts about
+ * the stored row (id, version, updated_at) and for stored addresses swapped for equivalent ones.
+ */
+export function adjustProjectQuietly(mutator: ProjectMutator): void {
+  set({ project: produce(get().project, (draft) => mutator(draft as Project)) as Project });
+}
+
+export type PersistenceState = Pick<StudioState, 'isLoadingProject' | 'isSaving' | 'autoSaveStatus'>;
+
+export function setPersistenceState(patch: Partial<PersistenceState>): void {
+  set(patch);
 }
 
 export function setUserEmail(email: string | null): void {
