@@ -22,6 +22,7 @@ export default defineConfig({
       'react-dom',
       'react-dom/client',
       'react-router',
+      'react-router/dom',
       'sonner',
       'zustand',
       'zustand/vanilla',

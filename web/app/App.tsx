@@ -1,19 +1,12 @@
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { Tooltip } from 'radix-ui';
-import { useEffect, type ReactNode } from 'react';
-import { BrowserRouter } from 'react-router';
+import { useEffect } from 'react';
+import { createBrowserRouter } from 'react-router';
+import { RouterProvider } from 'react-router/dom';
 import { Toaster } from 'sonner';
-import { KeyboardShortcutsProvider } from '../services/shortcuts/KeyboardShortcutsProvider';
-import { DialogHost } from './dialogs/DialogHost';
 import { ErrorBoundary } from './frame/ErrorBoundary';
-import { FrameShortcuts } from './frame/FrameShortcuts';
-import { ProjectSwitcher } from './frame/ProjectSwitcher';
-import { ShortcutsHelpDialog } from './frame/ShortcutsHelpDialog';
 import { useTheme, watchTheme } from './frame/theme';
-import { CommandPalette } from './palette/CommandPalette';
-import { CommandPaletteProvider } from './palette/CommandPaletteProvider';
-import { AppRoutes } from './routes';
-import { AuthProvider, useAuth } from './session/AuthProvider';
+import { appRoutes } from './routes';
 
 const MINUTE_MS = 60_000;
 
@@ -33,14 +26,12 @@ function serverStateCache(): QueryClient {
 
 const queryClient = serverStateCache();
 
+// A data router, so pages can hold a navigation back (the studio's unsaved-changes question).
+const router = createBrowserRouter(appRoutes);
+
 function Notices() {
   const { resolved } = useTheme();
   return <Toaster theme={resolved} position="bottom-right" richColors closeButton />;
-}
-
-function ShortcutsForUser({ children }: { children: ReactNode }) {
-  const { user } = useAuth();
-  return <KeyboardShortcutsProvider userId={user?.id}>{children}</KeyboardShortcutsProvider>;
 }
 
 export function App() {
@@ -50,20 +41,7 @@ export function App() {
       <QueryClientProvider client={queryClient}>
         <Tooltip.Provider delayDuration={400}>
           <Notices />
-          <BrowserRouter>
-            <AuthProvider>
-              <ShortcutsForUser>
-                <CommandPaletteProvider>
-                  <AppRoutes />
-                  <FrameShortcuts />
-                  <CommandPalette />
-                  <ShortcutsHelpDialog />
-                  <ProjectSwitcher />
-                  <DialogHost />
-                </CommandPaletteProvider>
-              </ShortcutsForUser>
-            </AuthProvider>
-          </BrowserRouter>
+          <RouterProvider router={router} />
         </Tooltip.Provider>
       </QueryClientProvider>
     </ErrorBoundary>

@@ -1,8 +1,8 @@
-import { lazy, Suspense, type ComponentType, type ReactNode } from 'react';
-import { Route, Routes } from 'react-router';
+import { lazy, type ComponentType, type ReactNode } from 'react';
+import type { RouteObject } from 'react-router';
 import { PlaceholderPage, InfoPage } from '../pages/PlaceholderPage';
-import { Spinner } from '../ui/Spinner';
-import { ErrorBoundary } from './frame/ErrorBoundary';
+import { FrameError } from './frame/ErrorBoundary';
+import { FrameLayout } from './frame/FrameLayout';
 import { RequireAuth } from './session/RequireAuth';
 
 /** Pages load on first visit; `name` picks a named export. */
@@ -47,44 +47,22 @@ const INFO_PAGES: [path: string, title: string][] = [
   ['/download', 'Download'],
 ];
 
-function Loading() {
-  return (
-    <div className="flex min-h-screen items-center justify-center gap-2 text-neutral-400" role="status">
-      <Spinner /> Loading...
-    </div>
-  );
-}
-
-export function AppRoutes() {
-  return (
-    <>
-      <a
-        href="#main-content"
-        className="sr-only z-50 rounded bg-sky-600 px-3 py-2 text-white focus:not-sr-only focus:fixed focus:top-2 focus:left-2"
-      >
-        Skip to main content
-      </a>
-      <ErrorBoundary>
-        <Suspense fallback={<Loading />}>
-          <Routes>
-            <Route path="/" element={<HomePage />} />
-            <Route path="/auth" element={<AuthPage />} />
-            <Route path="/auth/desktop" element={<DesktopHandoffPage />} />
-            <Route path="/auth/confirm" element={<ConfirmEmailPage />} />
-            <Route path="/reset-password" element={<ResetPasswordPage />} />
-            <Route path="/settings" element={signedIn(<SettingsPage />)} />
-            <Route path="/settings/plugins" element={<PluginSettingsPage />} />
-            <Route path="/studio" element={signedIn(<StudioPage />)} />
-            {PLACEHOLDERS.map(([path, title]) => (
-              <Route key={path} path={path} element={signedIn(<PlaceholderPage title={title} />)} />
-            ))}
-            {INFO_PAGES.map(([path, title]) => (
-              <Route key={path} path={path} element={<InfoPage title={title} />} />
-            ))}
-            <Route path="*" element={<NotFoundPage />} />
-          </Routes>
-        </Suspense>
-      </ErrorBoundary>
-    </>
-  );
-}
+export const appRoutes: RouteObject[] = [
+  {
+    element: <FrameLayout />,
+    errorElement: <FrameError />,
+    children: [
+      { path: '/', element: <HomePage /> },
+      { path: '/auth', element: <AuthPage /> },
+      { path: '/auth/desktop', element: <DesktopHandoffPage /> },
+      { path: '/auth/confirm', element: <ConfirmEmailPage /> },
+      { path: '/reset-password', element: <ResetPasswordPage /> },
+      { path: '/settings', element: signedIn(<SettingsPage />) },
+      { path: '/settings/plugins', element: <PluginSettingsPage /> },
+      { path: '/studio', element: signedIn(<StudioPage />) },
+      ...PLACEHOLDERS.map(([path, title]) => ({ path, element: signedIn(<PlaceholderPage title={title} />) })),
+      ...INFO_PAGES.map(([path, title]) => ({ path, element: <InfoPage title={title} /> })),
+      { path: '*', element: <NotFoundPage /> },
+    ],
+  },
+];

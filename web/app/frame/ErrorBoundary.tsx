@@ -1,4 +1,5 @@
 import { Component, type ErrorInfo, type ReactNode } from 'react';
+import { useRouteError } from 'react-router';
 
 /** Keeps one failing page from blanking the whole window; offers a reload. */
 export class ErrorBoundary extends Component<{ children: ReactNode }, { error: Error | null }> {
@@ -14,14 +15,25 @@ export class ErrorBoundary extends Component<{ children: ReactNode }, { error: E
 
   override render() {
     if (!this.state.error) return this.props.children;
-    return (
-      <div role="alert" className="flex min-h-screen flex-col items-center justify-center gap-3 p-8 text-center">
-        <h1 className="text-xl font-semibold">Something went wrong.</h1>
-        <p className="text-neutral-400">{this.state.error.message}</p>
-        <button className="rounded bg-sky-600 px-3 py-1.5 text-sm text-white" onClick={() => location.reload()}>
-          Reload
-        </button>
-      </div>
-    );
+    return <ErrorScreen message={this.state.error.message} />;
   }
+}
+
+/** What a failure leaves on screen: its message and a way out. */
+export function ErrorScreen({ message }: { message: string }) {
+  return (
+    <div role="alert" className="flex min-h-screen flex-col items-center justify-center gap-3 p-8 text-center">
+      <h1 className="text-xl font-semibold">Something went wrong.</h1>
+      <p className="text-neutral-400">{message}</p>
+      <button className="rounded bg-sky-600 px-3 py-1.5 text-sm text-white" onClick={() => location.reload()}>
+        Reload
+      </button>
+    </div>
+  );
+}
+
+/** A failure of the frame itself, caught by the router; a page's failures stay inside the frame. */
+export function FrameError() {
+  const error = useRouteError();
+  return <ErrorScreen message={error instanceof Error ? error.message : String(error)} />;
 }

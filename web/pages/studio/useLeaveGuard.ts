@@ -1,6 +1,21 @@
-import { useEffect } from 'react';
+import { useCallback, useEffect, useRef } from 'react';
+import { useBlocker, type BlockerFunction } from 'react-router';
+import { showConfirm } from '../../app/dialogs/dialogQueue';
 
-/** Asks before the page is closed or reloaded while `active` (unsaved changes, a running export). */
+/**
+ * Whether a move inside the interface drops the open project: another page, or the address naming
+ * another project. The studio's own address changes (its view) stay.
+ */
+export const leavesStudio: BlockerFunction = ({ currentLocation, nextLocation }) =>
+  currentLocation.pathname !== nextLocation.pathname ||
+  new URLSearchParams(currentLocation.search).get('project') !==
+    new URLSearchParams(nextLocation.search).get('project');
+
+/**
+ * Asks before the page is left while `active` (unsaved changes, a running export): closing or
+ * reloading through the browser's own prompt, moves inside the interface through the frame's
+ * confirm dialog.
+ */
 export function useLeaveGuard(active: boolean): void {
   useEffect(() => {
     if (!active) return;
@@ -12,4 +27,28 @@ export function useLeaveGuard(active: boolean): void {
     window.addEventListener('beforeunload', onBeforeUnload);
     return () => window.removeEventListener('beforeunload', onBeforeUnload);
   }, [active]);
+
+  const blocker = useBlocker(useCallback<BlockerFunction>((move) => active && leavesStudio(move), [active]));
+  // The answer applies to the move held when it comes (a Back press while asking replaces the
+  // first); one question at a time, even when effects run twice.
+  const held = useRef(blocker);
+  const asking = useRef(false);
+  useEffect(() => {
+    held.current = blocker;
+    if (blocker.state !== 'blocked' || asking.current) return;
+    asking.current = true;
+    void showConfirm({
+      title: 'Leave the studio?',
+      description: 'Your unsaved changes will be lost.',
+      confirmText: 'Leave',
+      cancelText: 'Stay',
+      destructive: true,
+    }).then((leave) => {
+      asking.current = false;
+      const current = held.current;
+      if (current.state !== 'blocked') return;
+      if (leave) current.proceed();
+      else current.reset();
+    });
+  }, [blocker]);
 }

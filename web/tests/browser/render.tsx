@@ -1,10 +1,13 @@
 import type { ReactNode } from 'react';
 import { flushSync } from 'react-dom';
 import { createRoot, type Root } from 'react-dom/client';
+import { createMemoryRouter, type DataRouter, type RouteObject } from 'react-router';
+import { RouterProvider } from 'react-router/dom';
 import { Toaster } from 'sonner';
 
 let root: Root | undefined;
 let container: HTMLElement | undefined;
+let router: DataRouter | undefined;
 
 /**
  * Renders a piece of interface with the notice area, as the application frame would. Tests then
@@ -26,8 +29,21 @@ export function render(node: ReactNode): void {
   );
 }
 
+/**
+ * Renders `routes` behind a data router held in memory, opened at `address`, as the frame routes
+ * its pages; the router is returned so tests can see where a navigation led.
+ */
+export function renderRoutes(routes: RouteObject[], address: string): DataRouter {
+  const current = createMemoryRouter(routes, { initialEntries: [address] });
+  render(<RouterProvider router={current} />);
+  router = current;
+  return current;
+}
+
 export function cleanup(): void {
   root?.unmount();
+  router?.dispose();
+  router = undefined;
   container?.remove();
   root = undefined;
   container = undefined;

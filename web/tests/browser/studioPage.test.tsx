@@ -1,23 +1,48 @@
 import '../../app/index.css';
-import { MemoryRouter } from 'react-router';
+import { Link, Outlet } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { page, userEvent } from 'vitest/browser';
+import { DialogHost } from '../../app/dialogs/DialogHost';
 import { Studio } from '../../pages/studio/Studio';
 import { createDefaultProject, createTrack } from '../../studio/model/factories';
 import type { Track } from '../../studio/model/types';
-import { loadProject, studioStore } from '../../studio/store/studioStore';
-import { cleanup, render } from './render';
+import { loadProject, markSaved, studioStore } from '../../studio/store/studioStore';
+import { cleanup, renderRoutes } from './render';
 
-function openStudio(address = '/studio', tracks: Track[] = []): string {
+/** The studio as the frame routes it: beside the dialog host, with a link to another page. */
+function showStudio(address: string) {
+  return renderRoutes(
+    [
+      {
+        element: (
+          <>
+            <Outlet />
+            <DialogHost />
+          </>
+        ),
+        children: [
+          {
+            path: '/studio',
+            element: (
+              <>
+                <Studio />
+                <input aria-label="Notes field" />
+                <Link to="/dashboard">Dashboard</Link>
+              </>
+            ),
+          },
+          { path: '/dashboard', element: <h1>Dashboard</h1> },
+        ],
+      },
+    ],
+    address,
+  );
+}
+
+function openStudio(address = '/studio', tracks: Track[] = []) {
   const project = { ...createDefaultProject(), name: 'Night Drive', tracks };
   loadProject(project);
-  render(
-    <MemoryRouter initialEntries={[address]}>
-      <Studio />
-      <input aria-label="Notes field" />
-    </MemoryRouter>,
-  );
-  return project.id;
+  return { projectId: project.id, router: showStudio(address) };
 }
 
 async function addFromMenu(item: string): Promise<void> {
@@ -86,7 +111,7 @@ describe('studio page', () => {
   });
 
   it('remembers the view per project and takes the address view first', async () => {
-    const projectId = openStudio();
+    const { projectId } = openStudio();
     await expect.element(page.getByRole('tab', { name: 'Arrangement' })).toHaveAttribute('aria-selected', 'true');
     await page.getByRole('tab', { name: 'Mixer' }).click();
     await expect.element(page.getByRole('tab', { name: 'Mixer' })).toHaveAttribute('aria-selected', 'true');
@@ -94,11 +119,7 @@ describe('studio page', () => {
 
     cleanup();
     loadProject({ ...studioStore.getState().project });
-    render(
-      <MemoryRouter initialEntries={['/studio']}>
-        <Studio />
-      </MemoryRouter>,
-    );
+    showStudio('/studio');
     await expect.element(page.getByRole('tab', { name: 'Mixer' })).toHaveAttribute('aria-selected', 'true');
 
     openStudio('/studio?view=session');
@@ -116,6 +137,50 @@ describe('studio page', () => {
     await addFromMenu('Group');
     await expect.element(trackRow('Group 1')).toBeVisible();
     expect(leave()).toBe(true);
+  });
+
+  it('asks before a link leaves unsaved changes: Stay keeps the project, Leave goes', async () => {
+    const { router } = openStudio();
+    await addFromMenu('Audio track');
+    const question = page.getByRole('dialog', { name: 'Leave the studio?' });
+
+    await page.getByRole('link', { name: 'Dashboard' }).click();
+    await expect.element(question).toBeVisible();
+    await expect.element(question.getByText('Your unsaved changes will be lost.')).toBeVisible();
+    await question.getByRole('button', { name: 'Stay' }).click();
+    await expect.element(question).not.toBeInTheDocument();
+    expect(router.state.location.pathname).toBe('/studio');
+    await expect.element(page.getByRole('heading', { name: 'Night Drive' })).toBeVisible();
+    await expect.element(trackRow('Track 1')).toBeVisible();
+    expect(studioStore.getState().hasUnsavedChanges).toBe(true);
+
+    // Switching the view only rewrites the studio's own address: no question.
+    await page.getByRole('tab', { name: 'Mixer' }).click();
+    await expect.element(page.getByRole('tab', { name: 'Mixer' })).toHaveAttribute('aria-selected', 'true');
+    expect(router.state.location.search).toBe('?view=mixer');
+    await expect.element(question).not.toBeInTheDocument();
+
+    await page.getByRole('link', { name: 'Dashboard' }).click();
+    await question.getByRole('button', { name: 'Leave' }).click();
+    await expect.element(page.getByRole('heading', { name: 'Dashboard' })).toBeVisible();
+    expect(router.state.location.pathname).toBe('/dashboard');
+  });
+
+  it('asks before the address opens another project, and not at all once nothing is unsaved', async () => {
+    const { router } = openStudio();
+    await addFromMenu('Audio track');
+    const question = page.getByRole('dialog', { name: 'Leave the studio?' });
+    void router.navigate('/studio?project=other');
+    await expect.element(question).toBeVisible();
+    await userEvent.keyboard('{Escape}');
+    await expect.element(question).not.toBeInTheDocument();
+    expect(router.state.location.search).toBe('');
+
+    markSaved();
+    await expect.element(page.getByRole('status').getByText('Unsaved changes')).not.toBeInTheDocument();
+    await page.getByRole('link', { name: 'Dashboard' }).click();
+    await expect.element(page.getByRole('heading', { name: 'Dashboard' })).toBeVisible();
+    await expect.element(question).not.toBeInTheDocument();
   });
 
   it('refuses a 33rd track with a notice', async () => {

@@ -28,3 +28,31 @@ test('the studio route edits a project and undoes by key inside the signed-in fr
   await page.getByRole('tab', { name: 'Mixer' }).click();
   await expect(page).toHaveURL(/[?&]view=mixer/);
 });
+
+test('leaving the studio by a sidebar link or Back asks first while changes are unsaved', async ({ page }) => {
+  const email = freshEmail('leave');
+  await createAccount(email);
+  await page.goto(appUrl('/auth'));
+  await logInThroughPage(page, email);
+  await expect(page).toHaveURL(appUrl('/dashboard'));
+  const sidebar = page.getByRole('navigation', { name: 'Main' });
+  await sidebar.getByRole('link', { name: 'Studio' }).click();
+  await expect(page).toHaveURL(appUrl('/studio'));
+
+  await page.getByRole('button', { name: '+ Add track' }).click();
+  await page.getByRole('menuitem', { name: 'Audio track' }).click();
+  const question = page.getByRole('dialog', { name: 'Leave the studio?' });
+
+  await sidebar.getByRole('link', { name: 'Settings' }).click();
+  await expect(question).toBeVisible();
+  await question.getByRole('button', { name: 'Stay' }).click();
+  await expect(question).toBeHidden();
+  await expect(page).toHaveURL(appUrl('/studio'));
+  await expect(page.getByRole('listitem', { name: 'Track 1', exact: true })).toBeVisible();
+
+  await page.goBack();
+  await expect(question).toBeVisible();
+  await question.getByRole('button', { name: 'Leave' }).click();
+  await expect(page).toHaveURL(appUrl('/dashboard'));
+  await expect(question).toBeHidden();
+});

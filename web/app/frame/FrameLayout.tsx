@@ -1,0 +1,56 @@
+import { Suspense, type ReactNode } from 'react';
+import { Outlet } from 'react-router';
+import { KeyboardShortcutsProvider } from '../../services/shortcuts/KeyboardShortcutsProvider';
+import { Spinner } from '../../ui/Spinner';
+import { DialogHost } from '../dialogs/DialogHost';
+import { CommandPalette } from '../palette/CommandPalette';
+import { CommandPaletteProvider } from '../palette/CommandPaletteProvider';
+import { AuthProvider, useAuth } from '../session/AuthProvider';
+import { ErrorBoundary } from './ErrorBoundary';
+import { FrameShortcuts } from './FrameShortcuts';
+import { ProjectSwitcher } from './ProjectSwitcher';
+import { ShortcutsHelpDialog } from './ShortcutsHelpDialog';
+
+function ShortcutsForUser({ children }: { children: ReactNode }) {
+  const { user } = useAuth();
+  return <KeyboardShortcutsProvider userId={user?.id}>{children}</KeyboardShortcutsProvider>;
+}
+
+function Loading() {
+  return (
+    <div className="flex min-h-screen items-center justify-center gap-2 text-neutral-400" role="status">
+      <Spinner /> Loading...
+    </div>
+  );
+}
+
+/**
+ * The frame around every page: session, shortcuts, palette and dialogs. It is the root route, so
+ * everything in it can use the router (navigation shortcuts, the palette, leave confirmations).
+ */
+export function FrameLayout() {
+  return (
+    <AuthProvider>
+      <ShortcutsForUser>
+        <CommandPaletteProvider>
+          <a
+            href="#main-content"
+            className="sr-only z-50 rounded bg-sky-600 px-3 py-2 text-white focus:not-sr-only focus:fixed focus:top-2 focus:left-2"
+          >
+            Skip to main content
+          </a>
+          <ErrorBoundary>
+            <Suspense fallback={<Loading />}>
+              <Outlet />
+            </Suspense>
+          </ErrorBoundary>
+          <FrameShortcuts />
+          <CommandPalette />
+          <ShortcutsHelpDialog />
+          <ProjectSwitcher />
+          <DialogHost />
+        </CommandPaletteProvider>
+      </ShortcutsForUser>
+    </AuthProvider>
+  );
+}
