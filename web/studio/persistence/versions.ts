@@ -1,0 +1,142 @@
+/**
+ * Named snapshots of a saved project's tracks in `project_versions`, the history of them, and
+ * reverting the open project to one. An unsaved project (id "studio-project-…") has no row to
+ * hang snapshots on, so it has none.
+ */
+import { backendClient, currentSession } from '../../services/backend';
+import { showNotice } from '../../ui/notices';
+import { MAX_TRACKS } from '../model/defaults';
+import { isRecord, readProject } from '../model/read';
+import type { Track } from '../model/types';
+import { studioStore, updateProject } from '../store/studioStore';
+import { sanitizeValue } from './sanitize';
+
+export const HISTORY_LIMIT = 50;
+export const HISTORY_ERROR = "Couldn't load version history";
+export const HISTORY_EMPTY = 'No version history available';
+
+export interface VersionEntry {
+  id: string;
+  versionNumber: number;
+  /** The snapshot's name, "Version <n>" when it has none. */
+  name: string;
+  description: string | null;
+  isAutoSave: boolean;
+  createdAt: string;
+}
+
+export function isUnsavedProjectId(id: string): boolean {
+  return id.startsWith('studio-project-');
+}
+
+/** Stores the tracks as a snapshot of the open project; the new row's id, or null. */
+export async function saveVersionSnapshot(
+  name: string,
+  description: string,
+  tracks: readonly Track[],
+  isAutoSave: boolean,
+): Promise<string | null> {
+  const projectId = studioStore.getState().project.id;
+  if (isUnsavedProjectId(projectId)) return null;
+  try {
+    const session = await currentSession();
+    if (!session) throw new Error('not signed in');
+    const { data, error } = await backendClient()
+      .from('project_versions')
+      .insert({
+        project_id: projectId,
+        user_id: session.user.id,
+        name,
+        description,
+        is_auto_save: isAutoSave,
+        // Non-finite numbers become 0 and live audio objects are left out.
+        snapshot_data: { tracks: sanitizeValue(tracks) },
+      })
+      .select('id')
+      .single();
+    if (error) throw new Error(error.message);
+    return (data as { id: string }).id;
+  } catch (error) {
+    console.error('[versions] snapshot failed', error);
+    return null;
+  }
+}
+
+interface VersionRow {
+  id: string;
+  version_number: number;
+  name: string | null;
+  description: string | null;
+  is_auto_save: boolean;
+  created_at: string;
+}
+
+function toEntry(row: VersionRow): VersionEntry {
+  const name = row.name?.trim() ? row.name : `Version ${row.version_number}`;
+  return {
+    id: row.id,
+    versionNumber: row.version_number,
+    name,
+    description: row.description,
+    isAutoSave: row.is_auto_save,
+    createdAt: row.created_at,
+  };
+}
+
+/** The newest snapshots of a project, newest first. */
+export async function listVersions(
+  projectId: string,
+): Promise<{ ok: true; entries: VersionEntry[] } | { ok: false; error: string }> {
+  if (isUnsavedProjectId(projectId)) return { ok: true, entries: [] };
+  try {
+    const { data, error } = await backendClient()
+      .from('project_versions')
+      .select('id, version_number, name, description, is_auto_save, created_at')
+      .eq('project_id', projectId)
+      .order('version_number', { ascending: false })
+      .limit(HISTORY_LIMIT);
+    if (error) throw new Error(error.message);
+    return { ok: true, entries: (data as VersionRow[]).map(toEntry) };
+  } catch (error) {
+    console.error('[versions] history failed', error);
+    return { ok: false, error: HISTORY_ERROR };
+  }
+}
+
+/**
+ * What a snapshot restores: its tracks, and the master settings when it carries them. Read like
+ * any stored data, so a damaged snapshot still gives a usable project.
+ */
+export function readSnapshot(snapshot: unknown) {
+  const data = isRecord(snapshot) ? snapshot : {};
+  const settings = isRecord(data.settings) ? data.settings : {};
+  const read = readProject({ ...settings, tracks: data.tracks });
+  return {
+    tracks: read.tracks.slice(0, MAX_TRACKS),
+    timeSignature: 'timeSignature' in settings ? read.timeSignature : undefined,
+    masterVolume: 'masterVolume' in settings ? read.masterVolume : undefined,
+    masterEffects: 'masterEffects' in settings ? read.masterEffects : undefined,
+  };
+}
+
+/** Replaces the open project's tracks (and master settings) with a snapshot's, as one undo entry. */
+export async function revertToVersion(entry: Pick<VersionEntry, 'id' | 'versionNumber'>): Promise<boolean> {
+  const { data, error } = await backendClient()
+    .from('project_versions')
+    .select('snapshot_data')
+    .eq('id', entry.id)
+    .maybeSingle();
+  if (error || !data) {
+    showNotice({ kind: 'error', title: `Couldn't load version v${entry.versionNumber}`, description: error?.message });
+    return false;
+  }
+  const snapshot = readSnapshot((data as { snapshot_data: unknown }).snapshot_data);
+  updateProject((draft) => {
+    draft.tracks = snapshot.tracks;
+    if (snapshot.timeSignature) draft.timeSignature = snapshot.timeSignature;
+    if (snapshot.masterVolume !== undefined) draft.masterVolume = snapshot.masterVolume;
+    if (snapshot.masterEffects) draft.masterEffects = snapshot.masterEffects;
+  }, 'Revert to version');
+  showNotice({ kind: 'success', title: `Reverted to v${entry.versionNumber}` });
+  return true;
+}
