@@ -1,6 +1,7 @@
 import { useStudio } from '../../studio/store/studioStore';
 import { AddTrackMenu } from './AddTrackMenu';
 import { HistoryControls } from './HistoryControls';
+import { ProjectMenu } from './projectMenu/ProjectMenu';
 import { STUDIO_VIEWS, type StudioView } from './studioViews';
 import { TrackList } from './TrackList';
 import { useLeaveGuard } from './useLeaveGuard';
@@ -58,6 +59,7 @@ export function Studio() {
         <div className="ml-auto flex items-center gap-2">
           <HistoryControls />
           <AddTrackMenu />
+          <ProjectMenu />
         </div>
       </header>
       {visited.map((id) => (

@@ -1,0 +1,109 @@
+import { useEffect, useState } from 'react';
+import { studioStore, useStudio } from '../../../studio/store/studioStore';
+import {
+  HISTORY_EMPTY,
+  isUnsavedProjectId,
+  listVersions,
+  revertToVersion,
+  saveVersionSnapshot,
+  type VersionEntry,
+} from '../../../studio/persistence/versions';
+import { Button } from '../../../ui/Button';
+import { showNotice } from '../../../ui/notices';
+import { Spinner } from '../../../ui/Spinner';
+import { ProjectDialog } from './ProjectDialog';
+
+type Listing = { state: 'loading' } | { state: 'error'; error: string } | { state: 'ready'; entries: VersionEntry[] };
+
+export function VersionHistoryDialog({ open, onOpenChange }: { open: boolean; onOpenChange: (open: boolean) => void }) {
+  const projectId = useStudio((s) => s.project.id);
+  const name = useStudio((s) => s.project.name);
+  const [listing, setListing] = useState<Listing>({ state: 'loading' });
+  const [snapshotName, setSnapshotName] = useState('');
+  const [reload, setReload] = useState(0);
+
+  useEffect(() => {
+    if (!open) return;
+    let current = true;
+    void listVersions(projectId).then((result) => {
+      if (!current) return;
+      setListing(result.ok ? { state: 'ready', entries: result.entries } : { state: 'error', error: result.error });
+    });
+    return () => {
+      current = false;
+    };
+  }, [open, projectId, reload]);
+
+  const saveSnapshot = async () => {
+    const id = await saveVersionSnapshot(snapshotName.trim(), '', studioStore.getState().project.tracks, false);
+    if (id) {
+      setSnapshotName('');
+      setListing({ state: 'loading' });
+      setReload((n) => n + 1);
+    } else {
+      showNotice({ kind: 'error', title: "Couldn't save this version" });
+    }
+  };
+
+  const revert = async (entry: VersionEntry) => {
+    if (await revertToVersion(entry)) onOpenChange(false);
+  };
+
+  const unsaved = isUnsavedProjectId(projectId);
+  return (
+    <ProjectDialog
+      title="Version history"
+      description={unsaved ? 'Save the project to keep versions of it.' : 'Snapshots of this project’s tracks.'}
+      open={open}
+      onOpenChange={onOpenChange}
+    >
+      {!unsaved && (
+        <form
+          className="mb-3 flex gap-2"
+          onSubmit={(event) => {
+            event.preventDefault();
+            void saveSnapshot();
+          }}
+        >
+          <input
+            aria-label="Version name"
+            placeholder="Version name"
+            className="h-8 flex-1 rounded border border-neutral-700 bg-neutral-950 px-2 text-sm"
+            value={snapshotName}
+            onChange={(e) => setSnapshotName(e.target.value)}
+          />
+          <Button type="submit">Save version</Button>
+        </form>
+      )}
+      <ul className="flex flex-col divide-y divide-neutral-800 text-sm" aria-label="Versions">
+        <li className="py-1.5 font-medium">{name} (current)</li>
+        {listing.state === 'loading' && (
+          <li className="flex items-center gap-2 py-1.5 text-neutral-400">
+            <Spinner /> Loading…
+          </li>
+        )}
+        {listing.state === 'error' && (
+          <li role="alert" className="py-1.5 text-red-300">
+            {listing.error}
+          </li>
+        )}
+        {listing.state === 'ready' && listing.entries.length === 0 && (
+          <li className="py-1.5 text-neutral-400">{HISTORY_EMPTY}</li>
+        )}
+        {listing.state === 'ready' &&
+          listing.entries.map((entry) => (
+            <li key={entry.id} className="flex items-center gap-2 py-1.5">
+              <span className="flex-1">
+                v{entry.versionNumber} · {entry.name}
+                {entry.isAutoSave && <span className="ml-1 text-xs text-neutral-500">(auto)</span>}
+                <span className="block text-xs text-neutral-500">{new Date(entry.createdAt).toLocaleString()}</span>
+              </span>
+              <Button onClick={() => void revert(entry)} aria-label={`Revert to v${entry.versionNumber}`}>
+                Revert
+              </Button>
+            </li>
+          ))}
+      </ul>
+    </ProjectDialog>
+  );
+}
