@@ -45,6 +45,33 @@ export function backendClient(): SupabaseClient {
   return client;
 }
 
+/** Whether the address is a backend on this computer. */
+function isOnThisComputer(url: string): boolean {
+  try {
+    return ['127.0.0.1', 'localhost', '[::1]'].includes(new URL(url).hostname);
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * A build without a public key (for example the desktop app built by `make build`) talks to the
+ * local backend on this computer, whose key is made per installation and is public: its health
+ * answer says it. Asked once before the first call; without an answer calls fail as unconfigured.
+ */
+export async function adoptLocalBackendKey(timeoutMs = 2000): Promise<void> {
+  if (config.publicKey || !config.url || !isOnThisComputer(config.url)) return;
+  try {
+    const response = await fetch(`${config.url}/health`, { signal: AbortSignal.timeout(timeoutMs) });
+    const health = (await response.json()) as { publicKey?: unknown };
+    if (response.ok && typeof health.publicKey === 'string' && health.publicKey) {
+      configureBackend({ url: config.url, publicKey: health.publicKey }, extraOptions);
+    }
+  } catch {
+    // No local backend answering: every call reports the missing configuration as before.
+  }
+}
+
 export async function currentSession(): Promise<Session | null> {
   const { data, error } = await backendClient().auth.getSession();
   if (error) throw error;

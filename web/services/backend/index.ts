@@ -1,4 +1,5 @@
 export {
+  adoptLocalBackendKey,
   adoptSession,
   backendClient,
   configureBackend,
