@@ -1,7 +1,9 @@
 import { useStudio } from '../../studio/store/studioStore';
 import { AddTrackMenu } from './AddTrackMenu';
 import { HistoryControls } from './HistoryControls';
+import { PresenceBar } from './presence/PresenceBar';
 import { ProjectMenu } from './projectMenu/ProjectMenu';
+import { ShareButton } from './share/ShareDialog';
 import { STUDIO_VIEWS, type StudioView } from './studioViews';
 import { TrackList } from './TrackList';
 import { useLeaveGuard } from './useLeaveGuard';
@@ -60,6 +62,8 @@ export function Studio() {
           <HistoryControls />
           <AddTrackMenu />
           <ProjectMenu />
+          <PresenceBar />
+          <ShareButton />
         </div>
       </header>
       {visited.map((id) => (

@@ -1,5 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import { LOCK_HOLD_MS, holdsAnyLock, lockHolder, lockTrack, pruneLocks, unlockTrack } from './locks';
+import { LOCK_HOLD_MS, lockTrack, pruneLocks, unlockTrack, type TrackLocks } from './locks';
+
+/** Who holds a track at `now`, as the session sees it after pruning. */
+const lockHolder = (locks: TrackLocks, trackId: string, now: number) => pruneLocks(locks, now)[trackId]?.userId ?? null;
 
 describe('track locks', () => {
   it('hold for 30 seconds unless renewed', () => {
@@ -27,10 +30,9 @@ describe('track locks', () => {
     let locks = lockTrack({}, 't1', 'ana', 0);
     locks = lockTrack(locks, 't2', 'ana', 0);
     locks = lockTrack(locks, 't3', 'ben', 10_000);
-    expect(holdsAnyLock(locks, 'ana', 5)).toBe(true);
+    expect(lockHolder(locks, 't2', 5)).toBe('ana');
     expect(Object.keys(pruneLocks(locks, 5, 'ana'))).toEqual(['t3']);
     expect(Object.keys(pruneLocks(locks, LOCK_HOLD_MS))).toEqual(['t3']);
-    expect(holdsAnyLock(locks, 'ana', LOCK_HOLD_MS)).toBe(false);
     expect(pruneLocks(locks, 5)).toBe(locks);
   });
 });

@@ -34,13 +34,3 @@ export function pruneLocks(locks: TrackLocks, now: number, leftUserId?: string):
   const kept = Object.entries(locks).filter(([, lock]) => held(lock, now) && lock.userId !== leftUserId);
   return kept.length === Object.keys(locks).length ? locks : Object.fromEntries(kept);
 }
-
-/** Who holds a track now, if anyone. */
-export function lockHolder(locks: TrackLocks, trackId: string, now: number): string | null {
-  const lock = locks[trackId];
-  return held(lock, now) ? lock.userId : null;
-}
-
-export function holdsAnyLock(locks: TrackLocks, userId: string, now: number): boolean {
-  return Object.values(locks).some((lock) => lock.userId === userId && held(lock, now));
-}
