@@ -10,6 +10,7 @@ import { createStore } from 'zustand/vanilla';
 import { backendClient } from '../../services/backend';
 import { showNotice } from '../../ui/notices';
 import { isRecord } from '../model/read';
+import { isCanonicalUuid } from '../persistence/openProject';
 import { edit, studioStore } from '../store/studioStore';
 import {
   COLLABORATION_EVENT,
@@ -53,7 +54,6 @@ export interface SessionUser {
 }
 
 const IDLE: CollaborationState = { status: 'off', projectId: null, collaborators: {}, locks: {} };
-const CANONICAL_UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i;
 const NOTICE_MS = 3000;
 /** Our own lock is renewed well before the others' copies of it run out. */
 const RENEW_MS = LOCK_HOLD_MS / 2;
@@ -63,10 +63,6 @@ export const collaborationStore = createStore<CollaborationState>()(() => IDLE);
 
 export function useCollaborationState<T>(selector: (state: CollaborationState) => T): T {
   return useStore(collaborationStore, selector);
-}
-
-export function isCanonicalUuid(id: string): boolean {
-  return CANONICAL_UUID.test(id);
 }
 
 const ignored = (reason: string) => console.warn(`[collaboration] ignored event: ${reason}`);

@@ -274,8 +274,9 @@ function Link({
 }
 
 function Embed({ projectId }: { projectId: string }) {
-  const [height, setHeight] = useState(PLAYER_HEIGHT.fallback);
-  const code = embedCode(window.location.origin, projectId, height);
+  // The field keeps what is typed; the code uses it brought into range.
+  const [height, setHeight] = useState(String(PLAYER_HEIGHT.fallback));
+  const code = embedCode(window.location.origin, projectId, playerHeight(Number(height)));
   return (
     <div className="flex flex-col gap-3 text-sm">
       <label className="flex items-center gap-2">
@@ -286,7 +287,8 @@ function Embed({ projectId }: { projectId: string }) {
           max={PLAYER_HEIGHT.max}
           className={`${FIELD} w-24`}
           value={height}
-          onChange={(event) => setHeight(playerHeight(event.target.valueAsNumber))}
+          onChange={(event) => setHeight(event.target.value)}
+          onBlur={() => setHeight(String(playerHeight(Number(height))))}
         />
       </label>
       <textarea

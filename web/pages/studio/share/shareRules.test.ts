@@ -52,6 +52,7 @@ describe('links and embed code', () => {
     [320, 320],
     [900, 600],
     [NaN, 200],
+    [0, 200], // an emptied field
   ])('keeps a player height of %s at %s', (asked, height) => {
     expect(playerHeight(asked)).toBe(height);
   });

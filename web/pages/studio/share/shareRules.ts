@@ -42,7 +42,7 @@ export function invitedNotice(row: Pick<CollaboratorRow, 'email' | 'role' | 'acc
 export const PLAYER_HEIGHT = { min: 100, max: 600, fallback: 200 };
 
 export function playerHeight(value: number): number {
-  if (!Number.isFinite(value)) return PLAYER_HEIGHT.fallback;
+  if (!Number.isFinite(value) || value === 0) return PLAYER_HEIGHT.fallback;
   return Math.min(PLAYER_HEIGHT.max, Math.max(PLAYER_HEIGHT.min, Math.round(value)));
 }
 
