@@ -463,6 +463,40 @@ describe('export', () => {
     expect(clip(bass, 1).audioUrl).toBe(WAV_DATA);
   });
 
+  it('fetches stored audio through its signed address and writes stored addresses in their public form', async () => {
+    const stored = `${base}/storage/v1/object/public/sounds/user-1/tone.wav`;
+    const signedElsewhere = `${base}/storage/v1/object/sign/sounds/user-1/b.wav?token=secret`;
+    const asked: string[][] = [];
+    const signer = {
+      sign: async (urls: readonly string[]) => {
+        asked.push([...urls]);
+        return new Map(urls.map((url) => [url, url === stored ? `${base}/tone.wav` : url]));
+      },
+    };
+    const source = {
+      ...createDefaultProject(),
+      tracks: [
+        createTrack({
+          name: 'A',
+          clips: [createClip({ audioUrl: stored }), createClip({ audioUrl: signedElsewhere })],
+        }),
+      ],
+    };
+    const plain = await exportProjectJSON(source, {}, signer);
+    expect(asked).toEqual([]);
+    expect(plain.payload.project.tracks[0]?.clips.map((c) => c.audioUrl)).toEqual([
+      stored,
+      `${base}/storage/v1/object/public/sounds/user-1/b.wav`,
+    ]);
+    const embedded = await exportProjectJSON(source, { embedAudio: true }, signer);
+    expect(asked).toEqual([[stored, signedElsewhere]]);
+    const clip = embedded.payload.project.tracks[0]?.clips[0] as unknown as Record<string, unknown>;
+    expect(clip).toMatchObject({
+      audioUrl: stored,
+      audioData: `data:audio/wav;base64,${Buffer.from('RIFF-tone').toString('base64')}`,
+    });
+  });
+
   it('round-trips through an import: the same arrangement, the audio back inline without a user', async () => {
     const source = sample();
     const { text } = await exportProjectJSON(source, { embedAudio: true });

@@ -12,6 +12,7 @@ import { isRecord, readProject, readTrack } from '../model/read';
 import type { Clip, Project, Track } from '../model/types';
 import { restoreKeepingIdentity } from '../store/history';
 import { studioStore, updateProject } from '../store/studioStore';
+import { mapTrackUrls, mediaUrlSigner, toPublicForm, type MediaUrlSigner } from './mediaUrls';
 import { repairMidiTiming } from './midiTimingRepair';
 import { sanitizeValue } from './sanitize';
 import { deleteSounds, uploadSound, type UploadedSound } from './soundsUpload';
@@ -83,11 +84,10 @@ async function asDataUrl(url: string): Promise<string> {
   return `data:${blob.type || 'application/octet-stream'};base64,${btoa(binary)}`;
 }
 
-async function embedClipAudio(clip: Clip): Promise<Clip> {
-  const url = clip.audioUrl;
-  if (!url || url.startsWith('data:')) return clip;
+/** The clip with a copy of its audio, fetched from `playable` (its signed address when stored). */
+async function embedClipAudio(clip: Clip, playable: string): Promise<Clip> {
   try {
-    return { ...clip, audioData: await asDataUrl(url) } as Clip;
+    return { ...clip, audioData: await asDataUrl(playable) } as Clip;
   } catch (error) {
     // The file stays usable: the clip keeps its address, only the copy of its audio is missing.
     console.warn(`[project file] could not embed the audio of clip "${clip.name}"`, error);
@@ -95,18 +95,40 @@ async function embedClipAudio(clip: Clip): Promise<Clip> {
   }
 }
 
-export async function exportProjectJSON(project: Project, options: ExportOptions = {}): Promise<ExportResult> {
+async function withEmbeddedAudio(tracks: Track[], signer: MediaUrlSigner): Promise<Track[]> {
+  const fetched = (clip: Clip) => Boolean(clip.audioUrl && !clip.audioUrl.startsWith('data:'));
+  const urls = tracks.flatMap((t) => t.clips.filter(fetched).map((c) => c.audioUrl as string));
+  const signed = await signer.sign(urls);
+  return Promise.all(
+    tracks.map(async (track) => ({
+      ...track,
+      clips: await Promise.all(
+        track.clips.map((clip) => {
+          const url = clip.audioUrl as string;
+          return fetched(clip) ? embedClipAudio(clip, signed.get(url) ?? url) : clip;
+        }),
+      ),
+    })),
+  );
+}
+
+/**
+ * The project as a file. Stored audio addresses are written in their lasting public form, never
+ * as signed ones, which expire and would hand out access to whoever gets the file.
+ */
+export async function exportProjectJSON(
+  project: Project,
+  options: ExportOptions = {},
+  signer: MediaUrlSigner = mediaUrlSigner,
+): Promise<ExportResult> {
   const { embedAudio = false, trackNames } = options;
   const wanted = trackNames?.map((name) => name.trim().toLowerCase());
   // Live objects (audio nodes, contexts) and non-finite numbers never reach a file.
   const rest = sanitizeValue(project) as Project;
   delete rest.abSnapshot;
   let tracks = wanted ? rest.tracks.filter((t) => wanted.includes(t.name.trim().toLowerCase())) : rest.tracks;
-  if (embedAudio) {
-    tracks = await Promise.all(
-      tracks.map(async (track) => ({ ...track, clips: await Promise.all(track.clips.map(embedClipAudio)) })),
-    );
-  }
+  if (embedAudio) tracks = await withEmbeddedAudio(tracks, signer);
+  tracks = mapTrackUrls(tracks, toPublicForm);
   const payload: ProjectExport = {
     schema: PROJECT_SCHEMA,
     version: PROJECT_FORMAT_VERSION,
