@@ -34,7 +34,7 @@ async function putSound(path: string, body: Buffer): Promise<void> {
   const response = await fetch(`${url}/storage/v1/object/sounds/${path}`, {
     method: 'POST',
     headers: { ...headers, 'Content-Type': 'audio/wav' },
-    body,
+    body: new Uint8Array(body),
   });
   if (!response.ok) throw new Error(`upload: ${response.status} ${await response.text()}`);
 }
