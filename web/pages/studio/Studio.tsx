@@ -3,6 +3,7 @@ import { AddTrackMenu } from './AddTrackMenu';
 import { HistoryControls } from './HistoryControls';
 import { PresenceBar } from './presence/PresenceBar';
 import { ProjectMenu } from './projectMenu/ProjectMenu';
+import { SaveControls } from './save/SaveControls';
 import { ShareButton } from './share/ShareDialog';
 import { STUDIO_VIEWS, type StudioView } from './studioViews';
 import { TrackList } from './TrackList';
@@ -59,6 +60,7 @@ export function Studio() {
         )}
         <ViewSwitcher view={view} onSwitch={switchView} />
         <div className="ml-auto flex items-center gap-2">
+          <SaveControls />
           <HistoryControls />
           <AddTrackMenu />
           <ProjectMenu />

@@ -365,17 +365,28 @@ describe('what a save writes', () => {
 });
 
 describe('autosave', () => {
+  const signedIn = async () => userId !== null;
+
   it('saves unsaved work without asking, shows "saved" for 2 s, and skips when nothing changed', async () => {
     const saver = createProjectSaver(deps());
     edit();
-    expect(await autosaveOnce(saver)).toBe(true);
+    expect(await autosaveOnce(saver, signedIn)).toBe(true);
     expect(state().autoSaveStatus).toBe('saved');
     expect(state().project.name).toBe('Untitled Project');
     vi.advanceTimersByTime(2000);
     expect(state().autoSaveStatus).toBe('idle');
     const calls = table.calls.length;
-    expect(await autosaveOnce(saver)).toBe(false);
+    expect(await autosaveOnce(saver, signedIn)).toBe(false);
     expect(table.calls.length).toBe(calls);
+  });
+
+  it('does nothing while nobody is signed in, without telling anyone', async () => {
+    const saver = createProjectSaver(deps());
+    edit();
+    userId = null;
+    expect(await autosaveOnce(saver, signedIn)).toBe(false);
+    expect(notices).toEqual([]);
+    expect(state().autoSaveStatus).toBe('idle');
   });
 
   it('stays paused after lost permission until a manual save; keeps running after a conflict', async () => {
@@ -383,10 +394,10 @@ describe('autosave', () => {
     table.readOnly.add(PROJECT_ID);
     const saver = createProjectSaver(deps());
     edit();
-    expect(await autosaveOnce(saver)).toBe(false);
+    expect(await autosaveOnce(saver, signedIn)).toBe(false);
     expect(state().autoSaveStatus).toBe('failed');
     const calls = table.calls.length;
-    expect(await autosaveOnce(saver)).toBe(false);
+    expect(await autosaveOnce(saver, signedIn)).toBe(false);
     expect(table.calls.length).toBe(calls);
 
     table.readOnly.delete(PROJECT_ID);
@@ -394,7 +405,7 @@ describe('autosave', () => {
     expect(await saver.save()).toBe(false);
     expect(last()?.title).toBe(SAVE_MESSAGES.conflictTitle);
     expect(saver.autosavePaused).toBe(false);
-    expect(await autosaveOnce(saver)).toBe(false);
+    expect(await autosaveOnce(saver, signedIn)).toBe(false);
     expect(table.calls.length).toBeGreaterThan(calls);
   });
 });

@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { page, userEvent } from 'vitest/browser';
 import { DialogHost } from '../../app/dialogs/DialogHost';
 import { Studio } from '../../pages/studio/Studio';
+import { KeyboardShortcutsProvider } from '../../services/shortcuts/KeyboardShortcutsProvider';
 import { createDefaultProject, createTrack } from '../../studio/model/factories';
 import type { Track } from '../../studio/model/types';
 import { loadProject, markSaved, studioStore } from '../../studio/store/studioStore';
@@ -24,11 +25,11 @@ function showStudio(address: string) {
           {
             path: '/studio',
             element: (
-              <>
+              <KeyboardShortcutsProvider userId={undefined}>
                 <Studio />
                 <input aria-label="Notes field" />
                 <Link to="/dashboard">Dashboard</Link>
-              </>
+              </KeyboardShortcutsProvider>
             ),
           },
           { path: '/dashboard', element: <h1>Dashboard</h1> },
