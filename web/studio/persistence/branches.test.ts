@@ -4,7 +4,7 @@ import { fullProject } from '../edit/testProject';
 import { createDefaultProject, createTrack } from '../model/factories';
 import type { Project } from '../model/types';
 import { addTrack, deleteTrack } from '../store/trackActions';
-import { handleUndo, loadProject, studioStore } from '../store/studioStore';
+import { adjustProjectQuietly, handleUndo, loadProject, studioStore } from '../store/studioStore';
 import { branchStore, createBranch, deleteBranch, ensureMainBranch, mergeBranch, switchBranch } from './branches';
 
 const notices = vi.hoisted(() => [] as Notice[]);
@@ -107,6 +107,19 @@ describe('branches', () => {
     expect(await mergeBranch('main')).toBe(false);
     expect(titles()).toEqual(['Maximum of 32 tracks reached']);
     expect(names()).toHaveLength(31);
+  });
+
+  it('survive the first save, which gives the project its row id, but not opening the project again', async () => {
+    await createBranch('idea');
+    adjustProjectQuietly((draft) => {
+      draft.id = '0b7f3c1e-5d2a-4c8e-9f10-1a2b3c4d5e6f';
+    });
+    ensureMainBranch();
+    expect(branches().map((b) => b.name)).toEqual(['main', 'idea']);
+
+    loadProject({ ...createDefaultProject(), id: '0b7f3c1e-5d2a-4c8e-9f10-1a2b3c4d5e6f', tracks: [] });
+    ensureMainBranch();
+    expect(branches().map((b) => [b.name, b.tracks.length])).toEqual([['main', 0]]);
   });
 
   it('delete forgets an inactive branch and never the active one', async () => {

@@ -45,6 +45,14 @@ function activeBranch(): Branch | undefined {
   return branches().find((b) => b.isActive);
 }
 
+// Opening a project (loadProject starts a fresh, empty history) starts a list of its own, even for
+// the same project read again. The first save only gives the open project its row id: the list stays.
+studioStore.subscribe((state, previous) => {
+  const opened = state.undoStack !== previous.undoStack && state.undoStack.length === 0 && state.redoStack.length === 0;
+  if (opened) branchStore.setState({ projectId: state.project.id, branches: [] });
+  else if (state.project.id !== previous.project.id) branchStore.setState({ projectId: state.project.id });
+});
+
 /** Gives a loaded project its "main" branch when it has no branches yet. */
 export function ensureMainBranch(): void {
   const { id, tracks } = project();

@@ -9,6 +9,7 @@ import { MAX_TRACKS } from '../model/defaults';
 import { isRecord, readProject } from '../model/read';
 import type { Track } from '../model/types';
 import { studioStore, updateProject } from '../store/studioStore';
+import { isUnsavedProjectId } from './openProject';
 import { sanitizeValue } from './sanitize';
 
 export const HISTORY_LIMIT = 50;
@@ -23,10 +24,6 @@ export interface VersionEntry {
   description: string | null;
   isAutoSave: boolean;
   createdAt: string;
-}
-
-export function isUnsavedProjectId(id: string): boolean {
-  return id.startsWith('studio-project-');
 }
 
 /** Stores the tracks as a snapshot of the open project; the new row's id, or null. */

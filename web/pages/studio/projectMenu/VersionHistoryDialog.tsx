@@ -1,8 +1,8 @@
 import { useEffect, useState } from 'react';
 import { studioStore, useStudio } from '../../../studio/store/studioStore';
+import { isUnsavedProjectId } from '../../../studio/persistence/openProject';
 import {
   HISTORY_EMPTY,
-  isUnsavedProjectId,
   listVersions,
   revertToVersion,
   saveVersionSnapshot,

@@ -19,6 +19,19 @@ export async function exportToFile(project: Project, embedAudio: boolean, trackN
   return true;
 }
 
+/** The project comes back at once; the uploaded audio is removed after, and a failure is only reported. */
+async function undoImport(undo: () => Promise<void>): Promise<void> {
+  try {
+    await undo();
+  } catch (error) {
+    showNotice({
+      kind: 'warning',
+      title: "Couldn't remove the imported audio",
+      description: error instanceof Error ? error.message : String(error),
+    });
+  }
+}
+
 export async function importFromFile(file: Blob, mode: ImportMode): Promise<boolean> {
   let text: string;
   try {
@@ -36,7 +49,7 @@ export async function importFromFile(file: Blob, mode: ImportMode): Promise<bool
     kind: result.warnings.length ? 'warning' : 'success',
     title: result.message,
     description: result.warnings.join('\n') || undefined,
-    action: { label: 'Undo import', onClick: () => void result.undo() },
+    action: { label: 'Undo import', onClick: () => void undoImport(result.undo) },
     durationMs: 10_000,
   });
   return true;
