@@ -100,6 +100,42 @@ describe('checks of an import payload, in order', () => {
   });
 });
 
+describe('damaged files', () => {
+  it('import with what can be kept, without throwing', async () => {
+    const file = payload([
+      null,
+      7,
+      'track',
+      { clips: 'none' },
+      {
+        name: '',
+        volume: '0.5',
+        clips: [null, { name: 5, audioData: 42, startTime: -3 }],
+        effects: [1, { id: 'fx' }],
+        automationLanes: 'x',
+        sendRouting: [null, { targetTrackId: 3 }],
+        pollute: { polluted: true },
+      },
+      { type: 'weird', busInputIds: 'x', linkedTrackId: 12 },
+    ]);
+    // A "__proto__" key in the text must stay an ordinary field of its object.
+    const text = JSON.stringify(file).replace('"pollute"', '"__proto__"');
+    const result = await importProjectJSON(text, 'mergeTracks', recordingContext(null).context);
+    expect(result).toMatchObject({ ok: true, message: 'Merged 3 tracks into project', warnings: [] });
+    const tracks = project().tracks;
+    expect(tracks.map((t) => [t.name, t.type, t.volume])).toEqual([
+      ['Track', 'audio', 0.8],
+      ['Track', 'audio', 0.8],
+      ['Track', 'audio', 0.8],
+    ]);
+    expect(tracks[1]?.clips).toHaveLength(1);
+    expect(tracks[1]?.clips[0]).toMatchObject({ name: 'Clip', startTime: 0 });
+    expect(tracks[1]?.sendRouting).toEqual([]);
+    expect(({} as Record<string, unknown>).polluted).toBeUndefined();
+    expect((tracks[1] as unknown as Record<string, unknown>).polluted).toBeUndefined();
+  });
+});
+
 describe('extension of imported embedded audio', () => {
   it.each([
     ['audio/mpeg', 'mp3'],
