@@ -235,6 +235,7 @@ export function joinProjectSession(projectId: string, user: SessionUser): () => 
   });
 
   return () => {
+    if (left) return;
     const selected = studioStore.getState().selectedTrackId;
     if (selected) send({ type: 'track-unlock', data: { trackId: selected } });
     left = true;
