@@ -1,15 +1,20 @@
 import { useCallback, useEffect, useRef } from 'react';
 import { useBlocker, type BlockerFunction } from 'react-router';
 import { showConfirm } from '../../app/dialogs/dialogQueue';
+import { studioStore } from '../../studio/store/studioStore';
 
 /**
  * Whether a move inside the interface drops the open project: another page, or the address naming
- * another project. The studio's own address changes (its view) stay.
+ * another project. The studio's own address changes (its view, or the id a first save gives the
+ * open project) stay.
  */
-export const leavesStudio: BlockerFunction = ({ currentLocation, nextLocation }) =>
-  currentLocation.pathname !== nextLocation.pathname ||
-  new URLSearchParams(currentLocation.search).get('project') !==
-    new URLSearchParams(nextLocation.search).get('project');
+export const leavesStudio: BlockerFunction = ({ currentLocation, nextLocation }) => {
+  if (currentLocation.pathname !== nextLocation.pathname) return true;
+  const next = new URLSearchParams(nextLocation.search).get('project');
+  return (
+    next !== new URLSearchParams(currentLocation.search).get('project') && next !== studioStore.getState().project.id
+  );
+};
 
 /**
  * Asks before the page is left while `active` (unsaved changes, a running export): closing or

@@ -1,0 +1,203 @@
+import { expect, test, type Browser, type Page } from '@playwright/test';
+import { appUrl } from './app';
+import { PASSWORD, createAccount, freshEmail, logInThroughPage, runBackend, serviceSelect } from './accounts';
+
+/** Opening, saving and conflicts of stored projects, against the run's real local backend. */
+
+interface Account {
+  id: string;
+  email: string;
+  token: string;
+}
+
+async function account(prefix: string): Promise<Account> {
+  const backend = runBackend();
+  const email = freshEmail(prefix);
+  const id = await createAccount(email);
+  const response = await fetch(`${backend.url}/auth/v1/token?grant_type=password`, {
+    method: 'POST',
+    headers: { apikey: backend.anonKey, 'Content-Type': 'application/json' },
+    body: JSON.stringify({ email, password: PASSWORD }),
+  });
+  const body = (await response.json()) as { access_token?: string };
+  if (!body.access_token) throw new Error(`sign-in failed: ${JSON.stringify(body)}`);
+  return { id, email, token: body.access_token };
+}
+
+/** Inserts a row as `who`, under the row-level policies, and returns it. */
+async function insertAs<T>(who: Account, table: string, row: object): Promise<T> {
+  const backend = runBackend();
+  const response = await fetch(`${backend.url}/rest/v1/${table}`, {
+    method: 'POST',
+    headers: {
+      apikey: backend.anonKey,
+      Authorization: `Bearer ${who.token}`,
+      'Content-Type': 'application/json',
+      Prefer: 'return=representation',
+    },
+    body: JSON.stringify(row),
+  });
+  if (!response.ok) throw new Error(`${table}: ${response.status} ${await response.text()}`);
+  return ((await response.json()) as T[])[0] as T;
+}
+
+async function signIn(page: Page, who: Account): Promise<void> {
+  await page.goto(appUrl('/auth'));
+  await logInThroughPage(page, who.email);
+  await expect(page).toHaveURL(appUrl('/dashboard'));
+}
+
+async function openStudio(page: Page, projectId?: string): Promise<void> {
+  await page.goto(appUrl(projectId ? `/studio?project=${projectId}&view=arrangement` : '/studio?view=arrangement'));
+  if (projectId) await expect(page.getByText(/^Loaded project: /)).toBeVisible();
+}
+
+async function addAudioTrack(page: Page): Promise<void> {
+  await page.getByRole('button', { name: '+ Add track' }).click();
+  await page.getByRole('menuitem', { name: 'Audio track', exact: true }).click();
+}
+
+const saveButton = (page: Page) => page.getByRole('button', { name: 'Save', exact: true });
+const unsavedMark = (page: Page) => page.getByRole('status').getByText('Unsaved changes');
+const trackNames = (page: Page) => page.getByRole('list', { name: 'Tracks' }).locator(':scope > li');
+
+async function signedInPage(browser: Browser, who: Account): Promise<Page> {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await signIn(page, who);
+  return page;
+}
+
+test('a saved project reopens the same after a reload', async ({ page }) => {
+  const me = await account('persist');
+  await signIn(page, me);
+  await openStudio(page);
+  await addAudioTrack(page);
+  await page.getByRole('button', { name: 'Add clip' }).click();
+  await expect(unsavedMark(page)).toBeVisible();
+
+  await saveButton(page).click();
+  const naming = page.getByRole('dialog', { name: 'Name your project' });
+  await naming.getByRole('textbox').fill('Reload Check');
+  await naming.getByRole('button', { name: 'Save' }).click();
+  await expect(page.getByText('Project created!')).toBeVisible();
+  await expect(unsavedMark(page)).toBeHidden();
+  await expect(page).toHaveURL(/[?&]project=[0-9a-f-]{36}/);
+  const id = new URL(page.url()).searchParams.get('project') as string;
+
+  const [row] = (await serviceSelect('projects', `id=eq.${id}&select=name,user_id,version,tracks,duration`)) as {
+    name: string;
+    user_id: string;
+    version: number;
+    tracks: { name: string; clips: unknown[] }[];
+    duration: number;
+  }[];
+  expect(row).toMatchObject({ name: 'Reload Check', user_id: me.id, version: 1, duration: 240000 });
+  expect(row?.tracks).toHaveLength(1);
+
+  await page.reload();
+  await expect(page.getByText('Loaded project: Reload Check')).toBeVisible();
+  await expect(page.getByRole('heading', { name: 'Reload Check' })).toBeVisible();
+  await expect(trackNames(page)).toHaveCount(1);
+  await expect(page.getByText('New Clip · 0s–8s')).toBeVisible();
+  await expect(unsavedMark(page)).toBeHidden();
+  await page.screenshot({ path: 'test-results/persistence-reopened.png' });
+});
+
+test('two members save one team project: the second save is told someone else saved it', async ({ browser }) => {
+  const owner = await account('team-owner');
+  const member = await account('team-member');
+  const team = await insertAs<{ id: string }>(owner, 'teams', { name: 'Band' });
+  await insertAs(owner, 'team_members', { team_id: team.id, user_id: member.id, role: 'member' });
+  const project = await insertAs<{ id: string }>(owner, 'projects', {
+    name: 'Team Song',
+    team_id: team.id,
+    duration: 60000,
+    tracks: [],
+    settings: {},
+  });
+
+  const first = await signedInPage(browser, owner);
+  const second = await signedInPage(browser, member);
+  await openStudio(first, project.id);
+  await openStudio(second, project.id);
+
+  await addAudioTrack(first);
+  await saveButton(first).click();
+  await expect(first.getByText('Project saved!')).toBeVisible();
+
+  await addAudioTrack(second);
+  await addAudioTrack(second);
+  await saveButton(second).click();
+  await expect(second.getByText('Someone else saved this project')).toBeVisible();
+  await expect(second.getByRole('button', { name: 'Reload' })).toBeVisible();
+  await expect(unsavedMark(second)).toBeVisible();
+  await second.screenshot({ path: 'test-results/persistence-conflict.png' });
+
+  const [row] = (await serviceSelect('projects', `id=eq.${project.id}&select=version,tracks`)) as {
+    version: number;
+    tracks: unknown[];
+  }[];
+  expect(row?.version).toBe(2);
+  expect(row?.tracks).toHaveLength(1);
+
+  await second.getByRole('button', { name: 'Reload' }).click();
+  await expect(second.getByText('Loaded project: Team Song')).toBeVisible();
+  await expect(trackNames(second)).toHaveCount(1);
+  await first.context().close();
+  await second.context().close();
+});
+
+test('save, undo, save: the second save is no conflict', async ({ page }) => {
+  const me = await account('undo-save');
+  const project = await insertAs<{ id: string }>(me, 'projects', { name: 'Undo Song', tracks: [], settings: {} });
+  await signIn(page, me);
+  await openStudio(page, project.id);
+
+  await addAudioTrack(page);
+  await saveButton(page).click();
+  await expect(page.getByText('Project saved!')).toBeVisible();
+  await page.keyboard.press('Control+z');
+  await expect(page.getByText('Undone: Add audio track')).toBeVisible();
+  await expect(trackNames(page)).toHaveCount(0);
+  await saveButton(page).click();
+  await expect(page.getByText('Project saved!')).toHaveCount(2);
+  await expect(page.getByText('Someone else saved this project')).toBeHidden();
+
+  const [row] = (await serviceSelect('projects', `id=eq.${project.id}&select=version,tracks`)) as {
+    version: number;
+    tracks: unknown[];
+  }[];
+  expect(row).toEqual({ version: 3, tracks: [] });
+});
+
+test('an edit made while a slow save is in flight stays unsaved', async ({ page }) => {
+  const me = await account('slow-save');
+  const project = await insertAs<{ id: string }>(me, 'projects', { name: 'Slow Song', tracks: [], settings: {} });
+  await signIn(page, me);
+  await openStudio(page, project.id);
+
+  let release!: () => void;
+  const held = new Promise<void>((resolve) => (release = resolve));
+  let patched!: () => void;
+  const patching = new Promise<void>((resolve) => (patched = resolve));
+  await page.route('**/rest/v1/projects?*', async (route) => {
+    if (route.request().method() !== 'PATCH') return route.fallback();
+    patched();
+    await held;
+    await route.fallback();
+  });
+
+  await addAudioTrack(page);
+  await saveButton(page).click();
+  await patching;
+  await expect(page.getByRole('button', { name: 'Saving…' })).toBeDisabled();
+  await addAudioTrack(page);
+  release();
+  await expect(page.getByText('Project saved!')).toBeVisible();
+  await expect(unsavedMark(page)).toBeVisible();
+  await expect(trackNames(page)).toHaveCount(2);
+
+  const [row] = (await serviceSelect('projects', `id=eq.${project.id}&select=tracks`)) as { tracks: unknown[] }[];
+  expect(row?.tracks).toHaveLength(1);
+});
