@@ -82,6 +82,7 @@ async function exportFile(page: Page, embedAudio: boolean): Promise<{ name: stri
   await openProjectMenu(page, 'Export project…');
   const dialog = page.getByRole('dialog', { name: 'Export project' });
   await dialog.getByRole('checkbox', { name: 'Embed audio' }).setChecked(embedAudio);
+  await page.screenshot({ path: 'test-results/project-export-dialog.png' });
   const download = page.waitForEvent('download');
   await dialog.getByRole('button', { name: 'Export', exact: true }).click();
   const file = await download;
