@@ -164,7 +164,8 @@ export class Realtime {
   /**
    * Receivers apply a collaboration event as an edit by the user its payload names, so that
    * claim must be the sender's own and the sender must be allowed to edit the project. The role
-   * is read for every event, so a collaborator who loses access stops being heard at once.
+   * is read for every event, so a collaborator who loses access stops being heard at once. The
+   * service's own key is trusted as it is everywhere else.
    */
   private async mayBroadcast(topic: string, claims: Claims, event: unknown, payload: unknown): Promise<boolean> {
     const projectId = studioProject(topic);
