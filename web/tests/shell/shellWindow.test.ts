@@ -172,7 +172,9 @@ describe.skipIf(!shellReady)('the studio in the desktop shell window, signed in 
     await window.click(menuItem('Export project…'));
     await window.click(button('Export'));
     const fileName = 'Demo_ A_B _mix_.quorvale.json';
-    const text = await window.waitForText(`Saved ${fileName}`);
+    // The export's own notice follows the save's, so once it shows both are there.
+    const text = await window.waitForText('Exported 2 tracks (');
+    expect(text).toContain(`Saved ${fileName}`);
 
     const saved = await readFile(join(home, 'Downloads', fileName));
     const file = JSON.parse(saved.toString('utf8')) as {
