@@ -167,11 +167,24 @@ test('the share dialog invites people and hands out the listening link and embed
   const colleague = await person('share-colleague');
   const newcomer = freshEmail('share-newcomer');
   const projectId = await sharedProject(owner);
+  const [team] = (await asPerson(owner, '/rest/v1/teams', {
+    method: 'POST',
+    body: JSON.stringify({ name: 'Night Shift' }),
+  })) as { id: string }[];
   const page = await openAs(browser, owner, projectId);
 
   await page.getByRole('button', { name: 'Share', exact: true }).click();
   const dialog = page.getByRole('dialog', { name: 'Share "Band Session"' });
   await expect(dialog).toBeVisible();
+
+  // Handing the project to a team and back writes the team, then no team at all.
+  const ownedBy = dialog.getByRole('combobox', { name: 'Owned by' });
+  await ownedBy.selectOption({ label: 'Night Shift' });
+  await expect(page.getByText('Moved to Night Shift')).toBeVisible();
+  expect(await serviceSelect('projects', `id=eq.${projectId}&select=team_id`)).toEqual([{ team_id: team?.id }]);
+  await ownedBy.selectOption({ label: 'Just me' });
+  await expect(page.getByText('Moved back to your personal projects')).toBeVisible();
+  expect(await serviceSelect('projects', `id=eq.${projectId}&select=team_id`)).toEqual([{ team_id: null }]);
   const email = dialog.getByRole('textbox', { name: 'Email address' });
 
   await email.fill(colleague.email.toUpperCase());
