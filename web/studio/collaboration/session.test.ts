@@ -7,6 +7,7 @@ import type { Notice } from '../../ui/notices';
 import { createClip, createDefaultProject, createTrack } from '../model/factories';
 import { loadProject, selectTrack, studioStore, updateProject } from '../store/studioStore';
 import { COLLABORATION_EVENT, stampEvent, type EventBody } from './events';
+import { presenceColor } from './presence';
 import { collaborationStore, joinProjectSession, moveCursor, type SessionUser } from './session';
 
 const notices = vi.hoisted(() => [] as Notice[]);
@@ -136,10 +137,43 @@ describe('a live session', () => {
     expect(collaborationStore.getState().status).toBe('off');
   });
 
+  it('carries on without presence when the channel is refused, and says so when it cannot open', async () => {
+    leave();
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    try {
+      // Nobody may join the channel of a project that does not exist.
+      leave = joinProjectSession(crypto.randomUUID(), owner);
+      await until(() => collaborationStore.getState().status === 'disconnected');
+      expect(warn).toHaveBeenCalledWith(
+        'Collaboration realtime unavailable (CHANNEL_ERROR); continuing without presence.',
+      );
+      leave();
+    } finally {
+      warn.mockRestore();
+    }
+
+    const error = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    configureBackend({ url: backend.url, publicKey: '' }, { realtime });
+    try {
+      leave = joinProjectSession(projectId, owner);
+      expect(notices).toContainEqual({ kind: 'error', title: 'Failed to connect to collaboration session' });
+      expect(collaborationStore.getState().status).toBe('off');
+    } finally {
+      error.mockRestore();
+      // A new client: the owner signs in again for the tests that follow.
+      configureBackend({ url: backend.url, publicKey: backend.anonKey }, { realtime });
+      await backendClient().auth.signInWithPassword({ email: owner.email ?? '', password: PASSWORD });
+    }
+  });
+
   it('shows who joins and leaves, in their colour, and releases their locks', async () => {
     const editor = await peer('editor', 'ana');
     await until(() => collaborationStore.getState().collaborators[editor.id]);
-    expect(collaborationStore.getState().collaborators[editor.id]).toMatchObject({ name: 'ana', cursor: null });
+    expect(collaborationStore.getState().collaborators[editor.id]).toMatchObject({
+      name: 'ana',
+      cursor: null,
+      color: presenceColor(editor.id),
+    });
     expect(notices).toContainEqual(expect.objectContaining({ title: 'ana joined the session', durationMs: 3000 }));
 
     await send(editor, { type: 'track-lock', data: { trackId: 'drums' } });
