@@ -240,5 +240,15 @@ test('the share dialog invites people and hands out the listening link and embed
   expect(studioLink).toBe(appUrl(`/studio?project=${projectId}`));
   await page.goto(studioLink);
   await expect(page.getByRole('heading', { name: 'Band Session' })).toBeVisible();
+  await expect(page.getByRole('button', { name: '1 in session' })).toBeVisible();
+
+  // A new project has no session and nothing to share yet.
+  await page.goto(appUrl('/studio'));
+  await expect(page.getByRole('heading', { name: 'Untitled Project' })).toBeVisible();
+  await page.getByRole('button', { name: 'Share', exact: true }).click();
+  await expect(page.getByText('Save the project first to manage collaborators.')).toBeVisible();
+  await page.getByRole('tab', { name: 'Link' }).click();
+  await expect(page.getByRole('switch', { name: 'Public access' })).toBeDisabled();
+  await expect(page.getByRole('button', { name: /in session|Realtime disconnected/ })).toHaveCount(0);
   await page.context().close();
 });
