@@ -49,6 +49,7 @@ async function signIn(page: Page, who: Account): Promise<void> {
 
 async function openStudio(page: Page, projectId?: string): Promise<void> {
   await page.goto(appUrl(projectId ? `/studio?project=${projectId}&view=arrangement` : '/studio?view=arrangement'));
+  await expect(saveButton(page)).toBeVisible();
   if (projectId) await expect(page.getByText(/^Loaded project: /)).toBeVisible();
 }
 
@@ -94,6 +95,9 @@ test('a saved project reopens the same after a reload', async ({ page }) => {
   }[];
   expect(row).toMatchObject({ name: 'Reload Check', user_id: me.id, version: 1, duration: 240000 });
   expect(row?.tracks).toHaveLength(1);
+
+  const recent = await page.evaluate(() => JSON.parse(localStorage.getItem('qv_recent_projects') ?? '[]') as unknown);
+  expect(recent).toEqual([expect.objectContaining({ id, name: 'Reload Check' })]);
 
   await page.reload();
   await expect(page.getByText('Loaded project: Reload Check')).toBeVisible();
@@ -148,7 +152,7 @@ test('two members save one team project: the second save is told someone else sa
   await second.context().close();
 });
 
-test('save, undo, save: the second save is no conflict', async ({ page }) => {
+test('save, undo, save (by Ctrl+S): the second save is no conflict', async ({ page }) => {
   const me = await account('undo-save');
   const project = await insertAs<{ id: string }>(me, 'projects', { name: 'Undo Song', tracks: [], settings: {} });
   await signIn(page, me);
@@ -160,7 +164,7 @@ test('save, undo, save: the second save is no conflict', async ({ page }) => {
   await page.keyboard.press('Control+z');
   await expect(page.getByText('Undone: Add audio track')).toBeVisible();
   await expect(trackNames(page)).toHaveCount(0);
-  await saveButton(page).click();
+  await page.keyboard.press('Control+s');
   await expect(page.getByText('Project saved!')).toHaveCount(2);
   await expect(page.getByText('Someone else saved this project')).toBeHidden();
 
@@ -200,4 +204,20 @@ test('an edit made while a slow save is in flight stays unsaved', async ({ page 
 
   const [row] = (await serviceSelect('projects', `id=eq.${project.id}&select=tracks`)) as { tracks: unknown[] }[];
   expect(row?.tracks).toHaveLength(1);
+});
+
+test('losing the network is announced with an "Offline" badge until it returns', async ({ page }) => {
+  const me = await account('offline');
+  await signIn(page, me);
+  await openStudio(page);
+  const badge = page.getByRole('status').getByText('Offline', { exact: true });
+  await expect(badge).toBeHidden();
+  await page.context().setOffline(true);
+  await expect(page.getByText('You are offline. Changes will be saved locally.')).toBeVisible();
+  await expect(badge).toBeVisible();
+  await addAudioTrack(page);
+  await page.context().setOffline(false);
+  await expect(page.getByText('Back online! Syncing changes...')).toBeVisible();
+  await expect(badge).toBeHidden();
+  await expect(trackNames(page)).toHaveCount(1);
 });
