@@ -35,7 +35,11 @@ export async function autosaveOnce(
 }
 
 /** Starts the timer; returns the function that stops it. */
-export function startAutosave(saver: ProjectSaver = projectSaver, intervalMs = AUTOSAVE_INTERVAL_MS): () => void {
-  const timer = setInterval(() => void autosaveOnce(saver), intervalMs);
+export function startAutosave(
+  saver: ProjectSaver = projectSaver,
+  intervalMs = AUTOSAVE_INTERVAL_MS,
+  isSignedIn: () => Promise<boolean> = signedIn,
+): () => void {
+  const timer = setInterval(() => void autosaveOnce(saver, isSignedIn), intervalMs);
   return () => clearInterval(timer);
 }

@@ -3,7 +3,7 @@ import type { Notice } from '../../ui/notices';
 import { createClip, createDefaultProject, createTrack } from '../model/factories';
 import type { Project } from '../model/types';
 import { handleUndo, loadProject, studioStore, updateProject } from '../store/studioStore';
-import { autosaveOnce } from './autosave';
+import { AUTOSAVE_INTERVAL_MS, autosaveOnce, startAutosave } from './autosave';
 import { FakeProjectTable } from './fakeProjectTable';
 import { replaceClipUrls, type HoistResult } from './inlineAudio';
 import { sanitizeValue } from './sanitize';
@@ -378,6 +378,20 @@ describe('autosave', () => {
     const calls = table.calls.length;
     expect(await autosaveOnce(saver, signedIn)).toBe(false);
     expect(table.calls.length).toBe(calls);
+  });
+
+  it('ticks every 60 seconds until stopped', async () => {
+    const saver = createProjectSaver(deps());
+    const stop = startAutosave(saver, AUTOSAVE_INTERVAL_MS, signedIn);
+    edit();
+    await vi.advanceTimersByTimeAsync(AUTOSAVE_INTERVAL_MS - 1);
+    expect(table.calls).toEqual([]);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(table.calls).toEqual(['insert']);
+    stop();
+    edit(100);
+    await vi.advanceTimersByTimeAsync(AUTOSAVE_INTERVAL_MS);
+    expect(table.calls).toEqual(['insert']);
   });
 
   it('does nothing while nobody is signed in, without telling anyone', async () => {
