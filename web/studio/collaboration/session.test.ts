@@ -137,6 +137,15 @@ describe('a live session', () => {
     expect(collaborationStore.getState().status).toBe('off');
   });
 
+  it('joins again at once after leaving, as a remounted studio does', async () => {
+    leave();
+    leave = joinProjectSession(projectId, owner);
+    await until(() => collaborationStore.getState().status === 'connected');
+    const editor = await peer('editor', 'fay');
+    await send(editor, { type: 'track-update', data: { trackId: 'drums', updates: { solo: true } } });
+    await until(() => drums()?.solo === true);
+  });
+
   it('carries on without presence when the channel is refused, and says so when it cannot open', async () => {
     leave();
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
@@ -156,6 +165,7 @@ describe('a live session', () => {
     configureBackend({ url: backend.url, publicKey: '' }, { realtime });
     try {
       leave = joinProjectSession(projectId, owner);
+      await until(() => notices.length > 0);
       expect(notices).toContainEqual({ kind: 'error', title: 'Failed to connect to collaboration session' });
       expect(collaborationStore.getState().status).toBe('off');
     } finally {
