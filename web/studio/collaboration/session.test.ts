@@ -224,7 +224,7 @@ describe('a live session', () => {
     expect(drums()?.effects[0]).toMatchObject({ parameters: { '0': 0.25 }, external: { path: '/plugins/a.clap' } });
   });
 
-  it('ignores a sender it knows as a viewer, even when the channel relays them', async () => {
+  it('ignores a sender it knows as a viewer, even when the channel relays them, and its own events', async () => {
     const viewer = await peer('viewer', 'cleo');
     const editor = await peer('editor', 'dan');
     await settle(); // the session reads the roles when someone joins
@@ -232,6 +232,8 @@ describe('a live session', () => {
       { type: 'track-update', data: { trackId: 'drums', updates: { name: 'Viewer was here' } } },
       viewer.id,
     );
+    // An event naming this session's own user is its own change coming back.
+    await sendAsService({ type: 'track-update', data: { trackId: 'drums', updates: { name: 'Echo' } } }, owner.id);
     await sendAsService({ type: 'track-update', data: { trackId: 'drums', updates: { solo: true } } }, editor.id);
     await until(() => drums()?.solo === true);
     expect(drums()?.name).toBe('Drums');
