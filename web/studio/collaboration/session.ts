@@ -41,7 +41,6 @@ export interface Collaborator {
 
 export interface CollaborationState {
   status: ConnectionStatus;
-  projectId: string | null;
   /** The other people in the session, by user id. */
   collaborators: Readonly<Record<string, Collaborator>>;
   locks: TrackLocks;
@@ -53,7 +52,7 @@ export interface SessionUser {
   avatar: string | null;
 }
 
-const IDLE: CollaborationState = { status: 'off', projectId: null, collaborators: {}, locks: {} };
+const IDLE: CollaborationState = { status: 'off', collaborators: {}, locks: {} };
 const NOTICE_MS = 3000;
 /** Our own lock is renewed well before the others' copies of it run out. */
 const RENEW_MS = LOCK_HOLD_MS / 2;
@@ -105,7 +104,7 @@ export function joinProjectSession(projectId: string, user: SessionUser): () => 
     showNotice({ kind: 'error', title: 'Failed to connect to collaboration session' });
     return () => undefined;
   }
-  collaborationStore.setState({ ...IDLE, status: 'connecting', projectId }, true);
+  collaborationStore.setState({ ...IDLE, status: 'connecting' }, true);
 
   let left = false;
   let applyingRemote = false;
