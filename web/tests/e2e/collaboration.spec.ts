@@ -224,12 +224,14 @@ test('the share dialog invites people and hands out the listening link and embed
   await expect(dialog.getByRole('button', { name: 'Copy listening link' })).toHaveText('Copied!');
   expect(await page.evaluate(() => navigator.clipboard.readText())).toBe(link);
   expect(await serviceSelect('projects', `id=eq.${projectId}&select=is_public`)).toEqual([{ is_public: true }]);
+  await page.screenshot({ path: 'test-results/share-link.png' });
 
   await dialog.getByRole('tab', { name: 'Embed' }).click();
   await dialog.getByRole('spinbutton', { name: 'Player height' }).fill('320');
   await expect(dialog.getByRole('textbox', { name: 'Embed code' })).toHaveValue(
     `<iframe src="${link}?embed=true" width="100%" height="320" frameborder="0" allow="autoplay; encrypted-media" style="border-radius: 8px;"></iframe>`,
   );
+  await page.screenshot({ path: 'test-results/share-embed.png' });
   await page.keyboard.press('Escape');
 
   // The presence bar's invite link opens this project in the studio.
