@@ -2,7 +2,7 @@ import { Dialog, Switch, Tabs } from 'radix-ui';
 import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { useSessionUser } from '../../../studio/collaboration/useCollaboration';
 import type { SessionUser } from '../../../studio/collaboration/session';
-import { studioStore, useStudio } from '../../../studio/store/studioStore';
+import { adjustProjectQuietly, useStudio } from '../../../studio/store/studioStore';
 import { Button } from '../../../ui/Button';
 import { showNotice } from '../../../ui/notices';
 import { sendInvitation } from './invitation';
@@ -333,7 +333,10 @@ function ShareContent() {
   const moved = (next: string | null) => {
     setTeamId(next);
     // The row changed directly: the open project follows without an undo entry or unsaved mark.
-    studioStore.setState((s) => ({ project: { ...s.project, team_id: next ?? undefined } }));
+    adjustProjectQuietly((draft) => {
+      if (next) draft.team_id = next;
+      else delete draft.team_id;
+    });
   };
 
   return (
