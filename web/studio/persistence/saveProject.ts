@@ -143,13 +143,16 @@ export function createProjectSaver(deps: SaveDeps): ProjectSaver {
   }
 
   function reportRefusal(projectId: string, outcome: Exclude<UpdateOutcome, { head: RowHead }>): void {
+    // Stays until dismissed: the choice it offers must not vanish while the user reads it.
     const id = saveFailedNoticeId(projectId);
+    const durationMs = Number.POSITIVE_INFINITY;
     const reload = { label: 'Reload', onClick: () => deps.reload() };
     if (outcome.refused === 'denied') {
       paused = true;
       deps.notify({
         kind: 'error',
         id,
+        durationMs,
         title: SAVE_MESSAGES.deniedTitle,
         description: SAVE_MESSAGES.deniedDescription,
       });
@@ -157,6 +160,7 @@ export function createProjectSaver(deps: SaveDeps): ProjectSaver {
       deps.notify({
         kind: 'error',
         id,
+        durationMs,
         title: SAVE_MESSAGES.conflictTitle,
         description: SAVE_MESSAGES.conflictDescription,
         action: reload,
@@ -166,6 +170,7 @@ export function createProjectSaver(deps: SaveDeps): ProjectSaver {
       deps.notify({
         kind: 'error',
         id,
+        durationMs,
         title: SAVE_MESSAGES.newerTitle,
         description: SAVE_MESSAGES.newerDescription,
         action: reload,
