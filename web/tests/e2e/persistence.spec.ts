@@ -152,6 +152,43 @@ test('two members save one team project: the second save is told someone else sa
   await second.context().close();
 });
 
+test("a sole owner's second window never silently overwrites the first's save: keep mine replaces it", async ({
+  browser,
+}) => {
+  const me = await account('sole-owner');
+  const project = await insertAs<{ id: string }>(me, 'projects', { name: 'Solo Song', tracks: [], settings: {} });
+  const first = await signedInPage(browser, me);
+  const second = await signedInPage(browser, me);
+  await openStudio(first, project.id);
+  await openStudio(second, project.id);
+
+  await addAudioTrack(first);
+  await saveButton(first).click();
+  await expect(first.getByText('Project saved!')).toBeVisible();
+
+  await addAudioTrack(second);
+  await addAudioTrack(second);
+  await saveButton(second).click();
+  await expect(second.getByText('A newer version of this project was saved elsewhere')).toBeVisible();
+  const stored = async () =>
+    (
+      (await serviceSelect('projects', `id=eq.${project.id}&select=version,tracks`)) as {
+        version: number;
+        tracks: unknown[];
+      }[]
+    )[0];
+  expect(await stored()).toMatchObject({ version: 2, tracks: [expect.anything()] });
+
+  await second.getByRole('button', { name: 'Keep mine' }).click();
+  await expect(second.getByText('Project saved!')).toBeVisible();
+  await expect(unsavedMark(second)).toBeHidden();
+  const row = await stored();
+  expect(row?.version).toBe(3);
+  expect(row?.tracks).toHaveLength(2);
+  await first.context().close();
+  await second.context().close();
+});
+
 test('save, undo, save (by Ctrl+S): the second save is no conflict', async ({ page }) => {
   const me = await account('undo-save');
   const project = await insertAs<{ id: string }>(me, 'projects', { name: 'Undo Song', tracks: [], settings: {} });
