@@ -189,6 +189,35 @@ test("a sole owner's second window never silently overwrites the first's save: k
   await second.context().close();
 });
 
+test('coming back to the studio takes in work saved elsewhere, and the next save builds on it', async ({ browser }) => {
+  const me = await account('refresh');
+  const project = await insertAs<{ id: string }>(me, 'projects', { name: 'Return Song', tracks: [], settings: {} });
+  const first = await signedInPage(browser, me);
+  const second = await signedInPage(browser, me);
+  await openStudio(first, project.id);
+  await openStudio(second, project.id);
+
+  await addAudioTrack(first);
+  await saveButton(first).click();
+  await expect(first.getByText('Project saved!')).toBeVisible();
+
+  // The second window is shown again (the page's own visibility report).
+  await second.evaluate(() => document.dispatchEvent(new Event('visibilitychange')));
+  await expect(trackNames(second)).toHaveCount(1);
+  await expect(unsavedMark(second)).toBeHidden();
+
+  await addAudioTrack(second);
+  await saveButton(second).click();
+  await expect(second.getByText('Project saved!')).toBeVisible();
+  const [row] = (await serviceSelect('projects', `id=eq.${project.id}&select=version,tracks`)) as {
+    version: number;
+    tracks: unknown[];
+  }[];
+  expect(row).toMatchObject({ version: 3, tracks: [expect.anything(), expect.anything()] });
+  await first.context().close();
+  await second.context().close();
+});
+
 test('save, undo, save (by Ctrl+S): the second save is no conflict', async ({ page }) => {
   const me = await account('undo-save');
   const project = await insertAs<{ id: string }>(me, 'projects', { name: 'Undo Song', tracks: [], settings: {} });
