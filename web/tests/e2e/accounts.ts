@@ -1,4 +1,5 @@
 import { expect, type Page } from '@playwright/test';
+import { appUrl } from './app';
 
 /** Accounts and mail on the run's local backend, for end-to-end tests. */
 
@@ -77,4 +78,51 @@ export async function logInThroughPage(page: Page, email: string, password = PAS
   await page.getByLabel('Email').fill(email);
   await page.getByLabel('Password', { exact: true }).fill(password);
   await page.getByRole('button', { name: 'Log in', exact: true }).click();
+}
+
+/** Signs in through the sign-in page and waits for the dashboard it leads to. */
+export async function signInThroughPage(page: Page, email: string, password = PASSWORD): Promise<void> {
+  await page.goto(appUrl('/auth'));
+  await logInThroughPage(page, email, password);
+  await expect(page).toHaveURL(appUrl('/dashboard'));
+}
+
+/** A new confirmed account with a session, for acting as that person on the backend. */
+export interface Account {
+  id: string;
+  email: string;
+  token: string;
+}
+
+export async function signedUpAccount(prefix: string, backend = runBackend()): Promise<Account> {
+  const email = freshEmail(prefix);
+  const id = await createAccount(email, PASSWORD, backend);
+  const response = await fetch(`${backend.url}/auth/v1/token?grant_type=password`, {
+    method: 'POST',
+    headers: { apikey: backend.anonKey, 'Content-Type': 'application/json' },
+    body: JSON.stringify({ email, password: PASSWORD }),
+  });
+  const session = (await response.json()) as { access_token?: string };
+  if (!response.ok || !session.access_token) throw new Error(`sign-in failed: ${JSON.stringify(session)}`);
+  return { id, email, token: session.access_token };
+}
+
+/** Calls the backend's REST interface as `who`, under the row-level policies; returns its JSON answer. */
+export async function restAs(
+  who: Account,
+  path: string,
+  init: RequestInit = {},
+  backend = runBackend(),
+): Promise<unknown> {
+  const response = await fetch(`${backend.url}${path}`, {
+    ...init,
+    headers: {
+      apikey: backend.anonKey,
+      Authorization: `Bearer ${who.token}`,
+      'Content-Type': 'application/json',
+      Prefer: 'return=representation',
+    },
+  });
+  if (!response.ok) throw new Error(`${path}: ${response.status} ${await response.text()}`);
+  return response.json();
 }

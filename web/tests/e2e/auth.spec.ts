@@ -1,7 +1,16 @@
 import { expect, test, type Page, type Request } from '@playwright/test';
 import { startLocalBackend, type LocalBackend } from '../support/localBackend';
 import { appUrl } from './app';
-import { createAccount, freshEmail, logInThroughPage, mailbox, mailedLink, PASSWORD, runBackend } from './accounts';
+import {
+  createAccount,
+  freshEmail,
+  logInThroughPage,
+  mailbox,
+  mailedLink,
+  PASSWORD,
+  runBackend,
+  signInThroughPage,
+} from './accounts';
 
 const tokenRequests = (page: Page) => {
   const seen: Request[] = [];
@@ -215,9 +224,7 @@ test.describe('e-mail confirmation', () => {
   test('an existing session does not make a link without a confirmation succeed', async ({ page }) => {
     const email = freshEmail('session');
     await createAccount(email);
-    await page.goto(appUrl('/auth'));
-    await logInThroughPage(page, email);
-    await expect(page).toHaveURL(appUrl('/dashboard'));
+    await signInThroughPage(page, email);
 
     await page.goto(appUrl('/auth/confirm'));
     await expect(page.getByRole('heading', { name: 'Confirmation Failed' })).toBeVisible();

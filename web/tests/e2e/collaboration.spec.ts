@@ -1,42 +1,6 @@
 import { expect, test, type Browser, type Page } from '@playwright/test';
 import { appUrl } from './app';
-import { createAccount, freshEmail, logInThroughPage, PASSWORD, runBackend, serviceSelect } from './accounts';
-
-/** People of one shared project, made fresh for this file. */
-interface Person {
-  email: string;
-  id: string;
-  token: string;
-}
-
-async function person(prefix: string): Promise<Person> {
-  const email = freshEmail(prefix);
-  const id = await createAccount(email);
-  const backend = runBackend();
-  const response = await fetch(`${backend.url}/auth/v1/token?grant_type=password`, {
-    method: 'POST',
-    headers: { apikey: backend.anonKey, 'Content-Type': 'application/json' },
-    body: JSON.stringify({ email, password: PASSWORD }),
-  });
-  const session = (await response.json()) as { access_token?: string };
-  if (!response.ok || !session.access_token) throw new Error(`sign-in failed: ${JSON.stringify(session)}`);
-  return { email, id, token: session.access_token };
-}
-
-async function asPerson(who: Person, path: string, init: RequestInit = {}): Promise<unknown> {
-  const backend = runBackend();
-  const response = await fetch(`${backend.url}${path}`, {
-    ...init,
-    headers: {
-      apikey: backend.anonKey,
-      Authorization: `Bearer ${who.token}`,
-      'Content-Type': 'application/json',
-      Prefer: 'return=representation',
-    },
-  });
-  if (!response.ok) throw new Error(`${path}: ${response.status} ${await response.text()}`);
-  return response.json();
-}
+import { freshEmail, restAs, serviceSelect, signedUpAccount, signInThroughPage, type Account } from './accounts';
 
 const TRACK = {
   id: 'track-drums',
@@ -54,8 +18,8 @@ const TRACK = {
 };
 
 /** A saved project of `owner` with two tracks. */
-async function sharedProject(owner: Person): Promise<string> {
-  const rows = (await asPerson(owner, '/rest/v1/projects', {
+async function sharedProject(owner: Account): Promise<string> {
+  const rows = (await restAs(owner, '/rest/v1/projects', {
     method: 'POST',
     body: JSON.stringify({
       user_id: owner.id,
@@ -68,32 +32,30 @@ async function sharedProject(owner: Person): Promise<string> {
   return id;
 }
 
-async function invite(owner: Person, projectId: string, who: Person, role: 'editor' | 'viewer'): Promise<void> {
-  await asPerson(owner, '/rest/v1/rpc/invite_project_collaborator', {
+async function invite(owner: Account, projectId: string, who: Account, role: 'editor' | 'viewer'): Promise<void> {
+  await restAs(owner, '/rest/v1/rpc/invite_project_collaborator', {
     method: 'POST',
     body: JSON.stringify({ _project_id: projectId, _email: who.email, _role: role }),
   });
 }
 
 /** A browser context of its own (its own storage, so its own session) with the project open. */
-async function openAs(browser: Browser, who: Person, projectId: string): Promise<Page> {
+async function openAs(browser: Browser, who: Account, projectId: string): Promise<Page> {
   const context = await browser.newContext();
   await context.grantPermissions(['clipboard-read', 'clipboard-write']);
   const page = await context.newPage();
-  await page.goto(appUrl('/auth'));
-  await logInThroughPage(page, who.email);
-  await expect(page).toHaveURL(appUrl('/dashboard'));
+  await signInThroughPage(page, who.email);
   await page.goto(appUrl(`/studio?project=${projectId}&view=arrangement`));
   await expect(page.getByRole('heading', { name: 'Band Session' })).toBeVisible();
   return page;
 }
 
 const muteButton = (page: Page, track: string) => page.getByRole('button', { name: `Mute ${track}`, exact: true });
-const localName = (who: Person) => who.email.split('@')[0] ?? '';
+const localName = (who: Account) => who.email.split('@')[0] ?? '';
 
 test('two people in a project see each other, and an editor’s track change reaches the other', async ({ browser }) => {
-  const owner = await person('collab-owner');
-  const editor = await person('collab-editor');
+  const owner = await signedUpAccount('collab-owner');
+  const editor = await signedUpAccount('collab-editor');
   const projectId = await sharedProject(owner);
   await invite(owner, projectId, editor, 'editor');
 
@@ -139,9 +101,9 @@ test('two people in a project see each other, and an editor’s track change rea
 });
 
 test('a viewer’s change stays on the viewer’s screen', async ({ browser }) => {
-  const owner = await person('collab-owner');
-  const editor = await person('collab-editor');
-  const viewer = await person('collab-viewer');
+  const owner = await signedUpAccount('collab-owner');
+  const editor = await signedUpAccount('collab-editor');
+  const viewer = await signedUpAccount('collab-viewer');
   const projectId = await sharedProject(owner);
   await invite(owner, projectId, editor, 'editor');
   await invite(owner, projectId, viewer, 'viewer');
@@ -163,11 +125,11 @@ test('a viewer’s change stays on the viewer’s screen', async ({ browser }) =
 });
 
 test('the share dialog invites people and hands out the listening link and embed code', async ({ browser }) => {
-  const owner = await person('share-owner');
-  const colleague = await person('share-colleague');
+  const owner = await signedUpAccount('share-owner');
+  const colleague = await signedUpAccount('share-colleague');
   const newcomer = freshEmail('share-newcomer');
   const projectId = await sharedProject(owner);
-  const [team] = (await asPerson(owner, '/rest/v1/teams', {
+  const [team] = (await restAs(owner, '/rest/v1/teams', {
     method: 'POST',
     body: JSON.stringify({ name: 'Night Shift' }),
   })) as { id: string }[];

@@ -1,13 +1,11 @@
 import { expect, test } from '@playwright/test';
 import { appUrl } from './app';
-import { createAccount, freshEmail, logInThroughPage } from './accounts';
+import { createAccount, freshEmail, logInThroughPage, signInThroughPage } from './accounts';
 
 test('Ctrl+K opens the palette, runs a command and lists it under Recent', async ({ page }) => {
   const email = freshEmail('palette');
   await createAccount(email);
-  await page.goto(appUrl('/auth'));
-  await logInThroughPage(page, email);
-  await expect(page).toHaveURL(appUrl('/dashboard'));
+  await signInThroughPage(page, email);
 
   await page.keyboard.press('Control+k');
   const search = page.getByPlaceholder('Search actions, settings, navigation...');
@@ -62,9 +60,7 @@ test('an unknown address shows the not-found page', async ({ page }) => {
 test('focus mode hides the frame and ends when another page opens', async ({ page }) => {
   const email = freshEmail('focus');
   await createAccount(email);
-  await page.goto(appUrl('/auth'));
-  await logInThroughPage(page, email);
-  await expect(page).toHaveURL(appUrl('/dashboard'));
+  await signInThroughPage(page, email);
   await expect(page.getByRole('navigation', { name: 'Main' })).toBeVisible();
   await page.keyboard.press('Control+Shift+F');
   await expect(page.getByRole('button', { name: 'Exit focus' })).toBeVisible();
@@ -80,9 +76,7 @@ test('focus mode hides the frame and ends when another page opens', async ({ pag
 test('Ctrl+Shift+P switches to a recent project', async ({ page }) => {
   const email = freshEmail('switcher');
   await createAccount(email);
-  await page.goto(appUrl('/auth'));
-  await logInThroughPage(page, email);
-  await expect(page).toHaveURL(appUrl('/dashboard'));
+  await signInThroughPage(page, email);
   await page.evaluate(() =>
     localStorage.setItem(
       'qv_recent_projects',

@@ -1,50 +1,13 @@
 import { expect, test, type Browser, type Page } from '@playwright/test';
 import { appUrl } from './app';
-import { PASSWORD, createAccount, freshEmail, logInThroughPage, runBackend, serviceSelect } from './accounts';
+import { restAs, serviceSelect, signedUpAccount, signInThroughPage, type Account } from './accounts';
 
 /** Opening, saving and conflicts of stored projects, against the run's real local backend. */
 
-interface Account {
-  id: string;
-  email: string;
-  token: string;
-}
-
-async function account(prefix: string): Promise<Account> {
-  const backend = runBackend();
-  const email = freshEmail(prefix);
-  const id = await createAccount(email);
-  const response = await fetch(`${backend.url}/auth/v1/token?grant_type=password`, {
-    method: 'POST',
-    headers: { apikey: backend.anonKey, 'Content-Type': 'application/json' },
-    body: JSON.stringify({ email, password: PASSWORD }),
-  });
-  const body = (await response.json()) as { access_token?: string };
-  if (!body.access_token) throw new Error(`sign-in failed: ${JSON.stringify(body)}`);
-  return { id, email, token: body.access_token };
-}
-
 /** Inserts a row as `who`, under the row-level policies, and returns it. */
 async function insertAs<T>(who: Account, table: string, row: object): Promise<T> {
-  const backend = runBackend();
-  const response = await fetch(`${backend.url}/rest/v1/${table}`, {
-    method: 'POST',
-    headers: {
-      apikey: backend.anonKey,
-      Authorization: `Bearer ${who.token}`,
-      'Content-Type': 'application/json',
-      Prefer: 'return=representation',
-    },
-    body: JSON.stringify(row),
-  });
-  if (!response.ok) throw new Error(`${table}: ${response.status} ${await response.text()}`);
-  return ((await response.json()) as T[])[0] as T;
-}
-
-async function signIn(page: Page, who: Account): Promise<void> {
-  await page.goto(appUrl('/auth'));
-  await logInThroughPage(page, who.email);
-  await expect(page).toHaveURL(appUrl('/dashboard'));
+  const rows = (await restAs(who, `/rest/v1/${table}`, { method: 'POST', body: JSON.stringify(row) })) as T[];
+  return rows[0] as T;
 }
 
 async function openStudio(page: Page, projectId?: string): Promise<void> {
@@ -65,13 +28,13 @@ const trackNames = (page: Page) => page.getByRole('list', { name: 'Tracks' }).lo
 async function signedInPage(browser: Browser, who: Account): Promise<Page> {
   const context = await browser.newContext();
   const page = await context.newPage();
-  await signIn(page, who);
+  await signInThroughPage(page, who.email);
   return page;
 }
 
 test('a saved project reopens the same after a reload', async ({ page }) => {
-  const me = await account('persist');
-  await signIn(page, me);
+  const me = await signedUpAccount('persist');
+  await signInThroughPage(page, me.email);
   await openStudio(page);
   await addAudioTrack(page);
   await page.getByRole('button', { name: 'Add clip' }).click();
@@ -109,8 +72,8 @@ test('a saved project reopens the same after a reload', async ({ page }) => {
 });
 
 test('two members save one team project: the second save is told someone else saved it', async ({ browser }) => {
-  const owner = await account('team-owner');
-  const member = await account('team-member');
+  const owner = await signedUpAccount('team-owner');
+  const member = await signedUpAccount('team-member');
   const team = await insertAs<{ id: string }>(owner, 'teams', { name: 'Band' });
   await insertAs(owner, 'team_members', { team_id: team.id, user_id: member.id, role: 'member' });
   const project = await insertAs<{ id: string }>(owner, 'projects', {
@@ -155,7 +118,7 @@ test('two members save one team project: the second save is told someone else sa
 test("a sole owner's second window never silently overwrites the first's save: keep mine replaces it", async ({
   browser,
 }) => {
-  const me = await account('sole-owner');
+  const me = await signedUpAccount('sole-owner');
   const project = await insertAs<{ id: string }>(me, 'projects', { name: 'Solo Song', tracks: [], settings: {} });
   const first = await signedInPage(browser, me);
   const second = await signedInPage(browser, me);
@@ -190,7 +153,7 @@ test("a sole owner's second window never silently overwrites the first's save: k
 });
 
 test('coming back to the studio takes in work saved elsewhere, and the next save builds on it', async ({ browser }) => {
-  const me = await account('refresh');
+  const me = await signedUpAccount('refresh');
   const project = await insertAs<{ id: string }>(me, 'projects', { name: 'Return Song', tracks: [], settings: {} });
   const first = await signedInPage(browser, me);
   const second = await signedInPage(browser, me);
@@ -219,9 +182,9 @@ test('coming back to the studio takes in work saved elsewhere, and the next save
 });
 
 test('save, undo, save (by Ctrl+S): the second save is no conflict', async ({ page }) => {
-  const me = await account('undo-save');
+  const me = await signedUpAccount('undo-save');
   const project = await insertAs<{ id: string }>(me, 'projects', { name: 'Undo Song', tracks: [], settings: {} });
-  await signIn(page, me);
+  await signInThroughPage(page, me.email);
   await openStudio(page, project.id);
 
   await addAudioTrack(page);
@@ -242,9 +205,9 @@ test('save, undo, save (by Ctrl+S): the second save is no conflict', async ({ pa
 });
 
 test('an edit made while a slow save is in flight stays unsaved', async ({ page }) => {
-  const me = await account('slow-save');
+  const me = await signedUpAccount('slow-save');
   const project = await insertAs<{ id: string }>(me, 'projects', { name: 'Slow Song', tracks: [], settings: {} });
-  await signIn(page, me);
+  await signInThroughPage(page, me.email);
   await openStudio(page, project.id);
 
   let release!: () => void;
@@ -273,8 +236,8 @@ test('an edit made while a slow save is in flight stays unsaved', async ({ page 
 });
 
 test('losing the network is announced with an "Offline" badge until it returns', async ({ page }) => {
-  const me = await account('offline');
-  await signIn(page, me);
+  const me = await signedUpAccount('offline');
+  await signInThroughPage(page, me.email);
   await openStudio(page);
   const badge = page.getByRole('status').getByText('Offline', { exact: true });
   await expect(badge).toBeHidden();

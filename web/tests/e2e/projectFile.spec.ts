@@ -1,7 +1,7 @@
 import { readFile } from 'node:fs/promises';
 import { expect, test, type Page } from '@playwright/test';
 import { appUrl } from './app';
-import { createAccount, freshEmail, logInThroughPage, runBackend } from './accounts';
+import { createAccount, freshEmail, runBackend, signInThroughPage } from './accounts';
 
 /** A tiny but real WAV file: 16-bit mono, 8 kHz, 64 samples of a ramp. */
 function wavBytes(): Buffer {
@@ -104,9 +104,7 @@ test('a project exported with its audio embedded imports back with the audio in 
   const { url } = runBackend();
   const sourceUrl = `${url}/storage/v1/object/public/sounds/${userId}/source.wav`;
 
-  await page.goto(appUrl('/auth'));
-  await logInThroughPage(page, email);
-  await expect(page).toHaveURL(appUrl('/dashboard'));
+  await signInThroughPage(page, email);
   await page.goto(appUrl('/studio?view=arrangement'));
 
   // A track whose clip plays from the user's stored audio.

@@ -1,19 +1,13 @@
-import { expect, test, type Page } from '@playwright/test';
+import { expect, test } from '@playwright/test';
 import { appUrl } from './app';
-import { createAccount, freshEmail, logInThroughPage, serviceSelect } from './accounts';
-
-async function signIn(page: Page, email: string) {
-  await page.goto(appUrl('/auth'));
-  await logInThroughPage(page, email);
-  await expect(page).toHaveURL(appUrl('/dashboard'));
-}
+import { createAccount, freshEmail, logInThroughPage, serviceSelect, signInThroughPage } from './accounts';
 
 test('a reassigned shortcut survives a reload, reaches the backend row and stays with its user', async ({ page }) => {
   const email = freshEmail('keys');
   const userId = await createAccount(email);
   const other = freshEmail('keys-other');
   await createAccount(other);
-  await signIn(page, email);
+  await signInThroughPage(page, email);
 
   // The default sequence works before the change.
   await page.keyboard.press('g');
@@ -62,7 +56,7 @@ test('a reassigned shortcut survives a reload, reaches the backend row and stays
 });
 
 test('the help dialog opens with "?" and searches the shortcuts', async ({ page }) => {
-  await signIn(
+  await signInThroughPage(
     page,
     await (async () => {
       const email = freshEmail('help');

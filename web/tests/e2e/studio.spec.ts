@@ -1,13 +1,11 @@
 import { expect, test } from '@playwright/test';
 import { appUrl } from './app';
-import { createAccount, freshEmail, logInThroughPage } from './accounts';
+import { createAccount, freshEmail, signInThroughPage } from './accounts';
 
 test('the studio route edits a project and undoes by key inside the signed-in frame', async ({ page }) => {
   const email = freshEmail('studio');
   await createAccount(email);
-  await page.goto(appUrl('/auth'));
-  await logInThroughPage(page, email);
-  await expect(page).toHaveURL(appUrl('/dashboard'));
+  await signInThroughPage(page, email);
   await page.goto(appUrl('/studio?view=arrangement'));
   await expect(page.getByRole('navigation', { name: 'Main' })).toBeVisible();
 
@@ -32,9 +30,7 @@ test('the studio route edits a project and undoes by key inside the signed-in fr
 test('leaving the studio by a sidebar link or Back asks first while changes are unsaved', async ({ page }) => {
   const email = freshEmail('leave');
   await createAccount(email);
-  await page.goto(appUrl('/auth'));
-  await logInThroughPage(page, email);
-  await expect(page).toHaveURL(appUrl('/dashboard'));
+  await signInThroughPage(page, email);
   const sidebar = page.getByRole('navigation', { name: 'Main' });
   await sidebar.getByRole('link', { name: 'Studio' }).click();
   await expect(page).toHaveURL(appUrl('/studio'));
