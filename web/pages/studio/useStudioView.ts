@@ -17,10 +17,11 @@ export function useStudioView(projectId: string) {
     return { projectId, view, visited: [view] };
   });
 
-  // Another project: start again from what that project remembers.
+  // Another id: the address's view still holds when the same project got its stored id on its
+  // first save; a project opened anew starts from what it remembers.
   let current = state;
   if (state.projectId !== projectId) {
-    const view = initialView(null, projectId, localStorage);
+    const view = initialView(params.get('view'), projectId, localStorage);
     current = { projectId, view, visited: [view] };
     setState(current);
   }

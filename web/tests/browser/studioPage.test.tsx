@@ -7,7 +7,7 @@ import { Studio } from '../../pages/studio/Studio';
 import { KeyboardShortcutsProvider } from '../../services/shortcuts/KeyboardShortcutsProvider';
 import { createDefaultProject, createTrack } from '../../studio/model/factories';
 import type { Track } from '../../studio/model/types';
-import { loadProject, markSaved, studioStore } from '../../studio/store/studioStore';
+import { adjustProjectQuietly, loadProject, markSaved, studioStore } from '../../studio/store/studioStore';
 import { cleanup, renderRoutes } from './render';
 
 /** The studio as the frame routes it: beside the dialog host, with a link to another page. */
@@ -125,6 +125,13 @@ describe('studio page', () => {
 
     openStudio('/studio?view=session');
     await expect.element(page.getByRole('tab', { name: 'Session' })).toHaveAttribute('aria-selected', 'true');
+  });
+
+  it('keeps the view when a first save gives the project its stored id', async () => {
+    openStudio();
+    await page.getByRole('tab', { name: 'Mixer' }).click();
+    adjustProjectQuietly((draft) => void (draft.id = crypto.randomUUID()));
+    await expect.element(page.getByRole('tab', { name: 'Mixer' })).toHaveAttribute('aria-selected', 'true');
   });
 
   it('asks before leaving while there are unsaved changes', async () => {
