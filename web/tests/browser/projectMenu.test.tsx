@@ -31,6 +31,17 @@ afterEach(cleanup);
 
 const trackNames = () => studioStore.getState().project.tracks.map((t) => t.name);
 
+/** A saved project with one track "Drums", and the menu that works on it. */
+function openSavedProjectWithMenu() {
+  loadProject({
+    ...createDefaultProject(),
+    id: projectId,
+    name: 'Menu test',
+    tracks: [createTrack({ name: 'Drums' })],
+  });
+  render(<ProjectMenu />);
+}
+
 async function choose(item: string) {
   await page.getByRole('button', { name: 'Project', exact: true }).click();
   await page.getByRole('menuitem', { name: item }).click();
@@ -38,13 +49,7 @@ async function choose(item: string) {
 
 describe('the project menu of a saved project', () => {
   it('saves a version, lists it below the current project, and reverts to it', async () => {
-    loadProject({
-      ...createDefaultProject(),
-      id: projectId,
-      name: 'Menu test',
-      tracks: [createTrack({ name: 'Drums' })],
-    });
-    render(<ProjectMenu />);
+    openSavedProjectWithMenu();
     await choose('Version history…');
     const dialog = page.getByRole('dialog', { name: 'Version history' });
     await expect.element(dialog.getByText('Menu test (current)')).toBeVisible();
@@ -63,13 +68,7 @@ describe('the project menu of a saved project', () => {
   });
 
   it('keeps branches: create (snapshotted), switch and merge', async () => {
-    loadProject({
-      ...createDefaultProject(),
-      id: projectId,
-      name: 'Menu test',
-      tracks: [createTrack({ name: 'Drums' })],
-    });
-    render(<ProjectMenu />);
+    openSavedProjectWithMenu();
     await choose('Branches…');
     const dialog = page.getByRole('dialog', { name: 'Branches' });
     await expect.element(dialog.getByText('main(active)')).toBeVisible();
