@@ -1,6 +1,7 @@
 import { Popover } from 'radix-ui';
 import { useEffect } from 'react';
 import { moveCursor, useCollaborationState, type Collaborator } from '../../../studio/collaboration/session';
+import { siteOrigin } from '../../../services/native/siteOrigin';
 import { useCollaboration } from '../../../studio/collaboration/useCollaboration';
 import { useStudio } from '../../../studio/store/studioStore';
 import { Button } from '../../../ui/Button';
@@ -9,7 +10,7 @@ import { studioLink } from '../share/shareRules';
 
 async function copyInviteLink(projectId: string): Promise<void> {
   try {
-    await navigator.clipboard.writeText(studioLink(window.location.origin, projectId));
+    await navigator.clipboard.writeText(studioLink(siteOrigin(), projectId));
     showNotice({ kind: 'success', title: 'Invite link copied to clipboard!' });
   } catch {
     showNotice({ kind: 'error', title: 'Could not copy link — copy it manually from the URL bar.' });

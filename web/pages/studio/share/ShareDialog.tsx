@@ -2,6 +2,7 @@ import { Dialog, Switch, Tabs } from 'radix-ui';
 import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { useSessionUser } from '../../../studio/collaboration/useCollaboration';
 import type { SessionUser } from '../../../studio/collaboration/session';
+import { siteOrigin } from '../../../services/native/siteOrigin';
 import { adjustProjectQuietly, useStudio } from '../../../studio/store/studioStore';
 import { Button } from '../../../ui/Button';
 import { showNotice } from '../../../ui/notices';
@@ -230,7 +231,7 @@ function Link({
 }) {
   const unsaved = isUnsaved(projectId);
   const [updating, setUpdating] = useState(false);
-  const link = listeningLink(window.location.origin, projectId);
+  const link = listeningLink(siteOrigin(), projectId);
 
   const toggle = async (next: boolean) => {
     if (unsaved) return error('Save the project first before changing visibility');
@@ -276,7 +277,7 @@ function Link({
 function Embed({ projectId }: { projectId: string }) {
   // The field keeps what is typed; the code uses it brought into range.
   const [height, setHeight] = useState(String(PLAYER_HEIGHT.fallback));
-  const code = embedCode(window.location.origin, projectId, playerHeight(Number(height)));
+  const code = embedCode(siteOrigin(), projectId, playerHeight(Number(height)));
   return (
     <div className="flex flex-col gap-3 text-sm">
       <label className="flex items-center gap-2">
