@@ -162,6 +162,28 @@ test('collaboration events reach others only from editors naming themselves', as
     await user.client.removeChannel(joined.channel);
 });
 
+test("a sender's messages reach the others in the order they were sent", async () => {
+  const seenByA: string[] = [];
+  const owner = a.client.channel(`studio-${project}`, { config: { broadcast: { self: false } } });
+  owner.on('broadcast', { event: '*' }, (message) => seenByA.push(message.event));
+  await new Promise<void>((resolve) => owner.subscribe((status) => status === 'SUBSCRIBED' && resolve()));
+  const editor = await join(b, `studio-${project}`);
+
+  // A collaboration event is checked against the database before it is relayed; a chat line
+  // needs no check, and must still not overtake it.
+  const sent = ['collaboration-event', 'chat', 'collaboration-event', 'chat'];
+  await Promise.all(
+    sent.map((event) =>
+      editor.channel.send({ type: 'broadcast', event, payload: collaborationEvent(b.id, 'ordered') }),
+    ),
+  );
+  await until('a to receive every message', () => (seenByA.length === sent.length ? true : undefined));
+  assert.deepEqual(seenByA, sent);
+
+  await a.client.removeChannel(owner);
+  await b.client.removeChannel(editor.channel);
+});
+
 test('a collaboration event over HTTP is refused unless the caller may edit', async () => {
   const post = async (user: User, payload: unknown) => {
     const { data } = await user.client.auth.getSession();

@@ -39,6 +39,8 @@ interface Connection {
   vsn: Serializer;
   claims: Claims;
   members: Map<string, Member>;
+  /** The message being handled; the next waits for it, so a sender's messages keep their order. */
+  handled: Promise<void>;
 }
 
 /** The project a "studio-<project id>" topic belongs to, or undefined for any other topic. */
@@ -111,13 +113,15 @@ export class Realtime {
   }
 
   private accept(socket: WebSocket, vsn: Serializer, claims: Claims): void {
-    const connection: Connection = { socket, vsn, claims, members: new Map() };
+    const connection: Connection = { socket, vsn, claims, members: new Map(), handled: Promise.resolve() };
     socket.on('message', (data: Buffer, isBinary: boolean) => {
       const message = decode(data, isBinary, vsn);
       if (!message) return;
-      this.handle(connection, message).catch((error: unknown) => {
-        this.reply(connection, message, 'error', { reason: error instanceof Error ? error.message : 'error' });
-      });
+      connection.handled = connection.handled.then(() =>
+        this.handle(connection, message).catch((error: unknown) => {
+          this.reply(connection, message, 'error', { reason: error instanceof Error ? error.message : 'error' });
+        }),
+      );
     });
     socket.on('close', () => {
       for (const member of connection.members.values()) this.leave(member);
