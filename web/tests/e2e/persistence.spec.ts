@@ -32,6 +32,26 @@ async function signedInPage(browser: Browser, who: Account): Promise<Page> {
   return page;
 }
 
+/** The project open in two signed-in windows of their own, `first` for `a` and `second` for `b`. */
+async function twoWindows(browser: Browser, a: Account, b: Account, projectId: string) {
+  const first = await signedInPage(browser, a);
+  const second = await signedInPage(browser, b);
+  await openStudio(first, projectId);
+  await openStudio(second, projectId);
+  return { first, second };
+}
+
+async function addTrackAndSave(page: Page): Promise<void> {
+  await addAudioTrack(page);
+  await saveButton(page).click();
+  await expect(page.getByText('Project saved!')).toBeVisible();
+}
+
+async function storedRow(projectId: string): Promise<{ version: number; tracks: unknown[] } | undefined> {
+  const rows = await serviceSelect('projects', `id=eq.${projectId}&select=version,tracks`);
+  return rows[0] as { version: number; tracks: unknown[] } | undefined;
+}
+
 test('a saved project reopens the same after a reload', async ({ page }) => {
   const me = await signedUpAccount('persist');
   await signInThroughPage(page, me.email);
@@ -84,14 +104,8 @@ test('two members save one team project: the second save is told someone else sa
     settings: {},
   });
 
-  const first = await signedInPage(browser, owner);
-  const second = await signedInPage(browser, member);
-  await openStudio(first, project.id);
-  await openStudio(second, project.id);
-
-  await addAudioTrack(first);
-  await saveButton(first).click();
-  await expect(first.getByText('Project saved!')).toBeVisible();
+  const { first, second } = await twoWindows(browser, owner, member, project.id);
+  await addTrackAndSave(first);
 
   await addAudioTrack(second);
   await addAudioTrack(second);
@@ -101,10 +115,7 @@ test('two members save one team project: the second save is told someone else sa
   await expect(unsavedMark(second)).toBeVisible();
   await second.screenshot({ path: 'test-results/persistence-conflict.png' });
 
-  const [row] = (await serviceSelect('projects', `id=eq.${project.id}&select=version,tracks`)) as {
-    version: number;
-    tracks: unknown[];
-  }[];
+  const row = await storedRow(project.id);
   expect(row?.version).toBe(2);
   expect(row?.tracks).toHaveLength(1);
 
@@ -120,32 +131,19 @@ test("a sole owner's second window never silently overwrites the first's save: k
 }) => {
   const me = await signedUpAccount('sole-owner');
   const project = await insertAs<{ id: string }>(me, 'projects', { name: 'Solo Song', tracks: [], settings: {} });
-  const first = await signedInPage(browser, me);
-  const second = await signedInPage(browser, me);
-  await openStudio(first, project.id);
-  await openStudio(second, project.id);
-
-  await addAudioTrack(first);
-  await saveButton(first).click();
-  await expect(first.getByText('Project saved!')).toBeVisible();
+  const { first, second } = await twoWindows(browser, me, me, project.id);
+  await addTrackAndSave(first);
 
   await addAudioTrack(second);
   await addAudioTrack(second);
   await saveButton(second).click();
   await expect(second.getByText('A newer version of this project was saved elsewhere')).toBeVisible();
-  const stored = async () =>
-    (
-      (await serviceSelect('projects', `id=eq.${project.id}&select=version,tracks`)) as {
-        version: number;
-        tracks: unknown[];
-      }[]
-    )[0];
-  expect(await stored()).toMatchObject({ version: 2, tracks: [expect.anything()] });
+  expect(await storedRow(project.id)).toMatchObject({ version: 2, tracks: [expect.anything()] });
 
   await second.getByRole('button', { name: 'Keep mine' }).click();
   await expect(second.getByText('Project saved!')).toBeVisible();
   await expect(unsavedMark(second)).toBeHidden();
-  const row = await stored();
+  const row = await storedRow(project.id);
   expect(row?.version).toBe(3);
   expect(row?.tracks).toHaveLength(2);
   await first.context().close();
@@ -155,27 +153,16 @@ test("a sole owner's second window never silently overwrites the first's save: k
 test('coming back to the studio takes in work saved elsewhere, and the next save builds on it', async ({ browser }) => {
   const me = await signedUpAccount('refresh');
   const project = await insertAs<{ id: string }>(me, 'projects', { name: 'Return Song', tracks: [], settings: {} });
-  const first = await signedInPage(browser, me);
-  const second = await signedInPage(browser, me);
-  await openStudio(first, project.id);
-  await openStudio(second, project.id);
-
-  await addAudioTrack(first);
-  await saveButton(first).click();
-  await expect(first.getByText('Project saved!')).toBeVisible();
+  const { first, second } = await twoWindows(browser, me, me, project.id);
+  await addTrackAndSave(first);
 
   // The second window is shown again (the page's own visibility report).
   await second.evaluate(() => document.dispatchEvent(new Event('visibilitychange')));
   await expect(trackNames(second)).toHaveCount(1);
   await expect(unsavedMark(second)).toBeHidden();
 
-  await addAudioTrack(second);
-  await saveButton(second).click();
-  await expect(second.getByText('Project saved!')).toBeVisible();
-  const [row] = (await serviceSelect('projects', `id=eq.${project.id}&select=version,tracks`)) as {
-    version: number;
-    tracks: unknown[];
-  }[];
+  await addTrackAndSave(second);
+  const row = await storedRow(project.id);
   expect(row).toMatchObject({ version: 3, tracks: [expect.anything(), expect.anything()] });
   await first.context().close();
   await second.context().close();
@@ -187,9 +174,7 @@ test('save, undo, save (by Ctrl+S): the second save is no conflict', async ({ pa
   await signInThroughPage(page, me.email);
   await openStudio(page, project.id);
 
-  await addAudioTrack(page);
-  await saveButton(page).click();
-  await expect(page.getByText('Project saved!')).toBeVisible();
+  await addTrackAndSave(page);
   await page.keyboard.press('Control+z');
   await expect(page.getByText('Undone: Add audio track')).toBeVisible();
   await expect(trackNames(page)).toHaveCount(0);
@@ -197,10 +182,7 @@ test('save, undo, save (by Ctrl+S): the second save is no conflict', async ({ pa
   await expect(page.getByText('Project saved!')).toHaveCount(2);
   await expect(page.getByText('Someone else saved this project')).toBeHidden();
 
-  const [row] = (await serviceSelect('projects', `id=eq.${project.id}&select=version,tracks`)) as {
-    version: number;
-    tracks: unknown[];
-  }[];
+  const row = await storedRow(project.id);
   expect(row).toEqual({ version: 3, tracks: [] });
 });
 
