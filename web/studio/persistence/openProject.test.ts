@@ -7,6 +7,7 @@ import { FakeProjectTable } from './fakeProjectTable';
 import { hoistInlineAudio } from './inlineAudio';
 import { OPEN_MESSAGES, openProject, type OpenDeps } from './openProject';
 import { refreshOnReturn } from './refreshOnReturn';
+import { setTransportLink } from './transportLink';
 
 vi.mock('../../ui/notices', () => ({ showNotice: vi.fn() }));
 
@@ -183,6 +184,50 @@ describe('opening a project', () => {
     loadProject({ ...createDefaultProject(), id: ID, name: 'Open' });
     expect(await openProject(ID, deps())).toBe('unchanged');
     expect(table.calls).toEqual([]);
+  });
+});
+
+describe('opening a project with a transport present', () => {
+  it('stops playback, clears the loop, adopts the loop region the transport keeps and decodes ahead', async () => {
+    const calls: string[] = [];
+    setTransportLink({
+      isPlaying: () => true,
+      stop: () => void calls.push('stop'),
+      setLoopRegion: (stored) => {
+        calls.push(`loop ${JSON.stringify(stored)}`);
+        // The transport normalises what it is given: an end before the start is swapped.
+        return stored ? { start: 2, end: 6, enabled: true } : null;
+      },
+      loopRegion: () => null,
+      prefetch: (urls) => void calls.push(`prefetch ${urls.join(' ')}`),
+    });
+    try {
+      table.put({
+        id: ID,
+        name: 'Looped',
+        tracks: [
+          {
+            id: 't',
+            name: 'Keys',
+            clips: [
+              { id: 'a', audioUrl: `${PUBLIC}/audio/u/a.wav` },
+              { id: 'm', audioUrl: `${PUBLIC}/audio/u/muted.wav`, muted: true },
+            ],
+          },
+        ],
+        settings: { loopRegion: { start: 6, end: 2, enabled: true } },
+      });
+      expect(await openProject(ID, deps())).toBe('opened');
+      expect(calls).toEqual([
+        'stop',
+        'loop null',
+        'loop {"start":6,"end":2,"enabled":true}',
+        `prefetch ${PUBLIC}/audio/u/a.wav`,
+      ]);
+      expect(state().project.loopRegion).toEqual({ start: 2, end: 6, enabled: true });
+    } finally {
+      setTransportLink(null);
+    }
   });
 });
 
