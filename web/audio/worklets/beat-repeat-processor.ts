@@ -26,8 +26,7 @@ export class BeatRepeatProcessor extends AudioWorkletProcessor {
   process(inputs: Float32Array[][], outputs: Float32Array[][], parameters: ParameterMap): boolean {
     const buses = connectedBuses(inputs, outputs);
     if (!buses) return true;
-    const { input, output } = buses;
-    const channels = Math.min(input.length, output.length);
+    const { input, output, channels } = buses;
     for (let c = 0; c < channels; c++) {
       this.rings[c] ??= new Float32Array(this.capacity);
       this.slices[c] ??= new Float32Array(this.capacity);

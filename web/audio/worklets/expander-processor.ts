@@ -16,12 +16,11 @@ export class ExpanderProcessor extends AudioWorkletProcessor {
   process(inputs: Float32Array[][], outputs: Float32Array[][], parameters: ParameterMap): boolean {
     const buses = connectedBuses(inputs, outputs);
     if (!buses) return true;
-    const { input, output } = buses;
+    const { input, output, channels } = buses;
     const threshold = valueAt(parameters.threshold, 0, -40);
     const ratio = valueAt(parameters.ratio, 0, 2);
     const attack = timeCoefficient(Math.max(valueAt(parameters.attack, 0, 0.005), 0.0001), sampleRate);
     const release = timeCoefficient(Math.max(valueAt(parameters.release, 0, 0.1), 0.001), sampleRate);
-    const channels = Math.min(input.length, output.length);
     for (let c = 0; c < channels; c++) {
       const x = input[c]!;
       const y = output[c]!;

@@ -33,8 +33,7 @@ export class FreqShiftProcessor extends AudioWorkletProcessor {
   process(inputs: Float32Array[][], outputs: Float32Array[][], parameters: ParameterMap): boolean {
     const buses = connectedBuses(inputs, outputs);
     if (!buses) return true;
-    const { input, output } = buses;
-    const channels = Math.min(input.length, output.length);
+    const { input, output, channels } = buses;
     const step = (2 * Math.PI) / sampleRate;
     let endPhase = this.phase;
     for (let c = 0; c < channels; c++) {

@@ -20,7 +20,7 @@ export class GateProcessor extends AudioWorkletProcessor {
   process(inputs: Float32Array[][], outputs: Float32Array[][], parameters: ParameterMap): boolean {
     const buses = connectedBuses(inputs, outputs);
     if (!buses) return true;
-    const { input, output } = buses;
+    const { input, output, channels } = buses;
     const sr = sampleRate;
     const threshold = valueAt(parameters.threshold, 0, -40);
     const hold = valueAt(parameters.hold, 0, 0.05);
@@ -28,7 +28,6 @@ export class GateProcessor extends AudioWorkletProcessor {
     const detector = timeCoefficient(0.01, sr);
     const attack = timeCoefficient(Math.max(valueAt(parameters.attack, 0, 0.001), 0.0001), sr);
     const release = timeCoefficient(Math.max(valueAt(parameters.release, 0, 0.05), 0.001), sr);
-    const channels = Math.min(input.length, output.length);
     const frames = output[0]?.length ?? 0;
     for (let i = 0; i < frames; i++) {
       let mag = 0;

@@ -20,18 +20,21 @@ export function silence(output: Float32Array[]): void {
   for (const channel of output) channel.fill(0);
 }
 
-/** The first input and output; with nothing connected the output is silenced and null returned. */
+/**
+ * The first input and output, and how many channels both have; with nothing connected the output
+ * is silenced and null returned.
+ */
 export function connectedBuses(
   inputs: Float32Array[][],
   outputs: Float32Array[][],
-): { input: Float32Array[]; output: Float32Array[] } | null {
+): { input: Float32Array[]; output: Float32Array[]; channels: number } | null {
   const input = inputs[0] ?? [];
   const output = outputs[0] ?? [];
   if (input.length === 0) {
     silence(output);
     return null;
   }
-  return { input, output };
+  return { input, output, channels: Math.min(input.length, output.length) };
 }
 
 /** One-pole smoothing coefficient for a time constant in seconds. */

@@ -15,11 +15,10 @@ export class TransientProcessor extends AudioWorkletProcessor {
   process(inputs: Float32Array[][], outputs: Float32Array[][], parameters: ParameterMap): boolean {
     const buses = connectedBuses(inputs, outputs);
     if (!buses) return true;
-    const { input, output } = buses;
+    const { input, output, channels } = buses;
     const fastK = timeCoefficient(0.001, sampleRate);
     const slowK = timeCoefficient(0.08, sampleRate);
     const attack = valueAt(parameters.attack, 0, 0);
-    const channels = Math.min(input.length, output.length);
     for (let c = 0; c < channels; c++) {
       const x = input[c]!;
       const y = output[c]!;
