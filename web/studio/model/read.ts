@@ -19,6 +19,7 @@ import {
   paletteColor,
 } from './defaults';
 import { defaultAutomationLanes } from './factories';
+import { usableMeterChanges, usableTempoChanges } from './tempoMap';
 import type {
   AutomationLane,
   Clip,
@@ -293,25 +294,11 @@ export function readLoopRegion(value: unknown): LoopRegion | null {
 }
 
 function readTempoChanges(value: unknown): TempoChange[] {
-  return records(value)
-    .filter((c) => isFiniteNumber(c.time) && c.time >= 0 && isFiniteNumber(c.bpm))
-    .map((c) => ({ time: c.time as number, bpm: sanitizeTempo(c.bpm) }))
-    .sort((a, b) => a.time - b.time);
+  return usableTempoChanges(records(value));
 }
 
 function readMeterChanges(value: unknown): TimeSignatureChange[] {
-  return records(value)
-    .filter(
-      (c) =>
-        isFiniteNumber(c.time) &&
-        c.time >= 0 &&
-        isFiniteNumber(c.numerator) &&
-        c.numerator > 0 &&
-        isFiniteNumber(c.denominator) &&
-        c.denominator > 0,
-    )
-    .map((c) => ({ time: c.time as number, numerator: c.numerator as number, denominator: c.denominator as number }))
-    .sort((a, b) => a.time - b.time);
+  return usableMeterChanges(records(value));
 }
 
 function readTimeSignature(value: unknown): [number, number] {

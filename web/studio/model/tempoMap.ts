@@ -8,15 +8,31 @@ interface TempoSegment {
   secondsPerBeat: number;
 }
 
+type Fields<T> = { readonly [K in keyof T]?: unknown };
+
+/** The tempo changes a map can follow, in time order: finite times from 0, tempos brought into range. */
+export function usableTempoChanges(changes: readonly Fields<TempoChange>[]): TempoChange[] {
+  return changes
+    .filter((c) => isFiniteNumber(c.time) && c.time >= 0 && isFiniteNumber(c.bpm))
+    .map((c) => ({ time: c.time as number, bpm: sanitizeTempo(c.bpm) }))
+    .sort((a, b) => a.time - b.time);
+}
+
+/** The meter changes a map can follow, in time order: finite times from 0, positive numerators and denominators. */
+export function usableMeterChanges(changes: readonly Fields<TimeSignatureChange>[]): TimeSignatureChange[] {
+  const positive = (value: unknown): value is number => isFiniteNumber(value) && value > 0;
+  return changes
+    .filter((c) => isFiniteNumber(c.time) && c.time >= 0 && positive(c.numerator) && positive(c.denominator))
+    .map((c) => ({ time: c.time as number, numerator: c.numerator as number, denominator: c.denominator as number }))
+    .sort((a, b) => a.time - b.time);
+}
+
 /** Seconds ↔ beats across tempo changes; each segment is linear. */
 export class TempoMap {
   readonly segments: readonly TempoSegment[];
 
   constructor(baseBpm: number, changes: readonly TempoChange[] = []) {
-    const kept = changes
-      .filter((c) => isFiniteNumber(c.time) && c.time >= 0 && isFiniteNumber(c.bpm))
-      .map((c) => ({ time: c.time, bpm: sanitizeTempo(c.bpm) }))
-      .sort((a, b) => a.time - b.time);
+    const kept = usableTempoChanges(changes);
     const segments: TempoSegment[] = [{ startSec: 0, startBeat: 0, secondsPerBeat: 60 / sanitizeTempo(baseBpm) }];
     for (const change of kept) {
       const last = segments[segments.length - 1] as TempoSegment;
@@ -86,17 +102,7 @@ export class MeterMap {
   readonly segments: readonly MeterSegment[];
 
   constructor(base: readonly [number, number], changes: readonly TimeSignatureChange[] = []) {
-    const kept = changes
-      .filter(
-        (c) =>
-          isFiniteNumber(c.time) &&
-          c.time >= 0 &&
-          isFiniteNumber(c.numerator) &&
-          c.numerator > 0 &&
-          isFiniteNumber(c.denominator) &&
-          c.denominator > 0,
-      )
-      .sort((a, b) => a.time - b.time);
+    const kept = usableMeterChanges(changes);
     const segments: MeterSegment[] = [{ time: 0, numerator: base[0], denominator: base[1] }];
     for (const c of kept) {
       const last = segments[segments.length - 1] as MeterSegment;
