@@ -7,7 +7,6 @@ namespace {
 
 using testing::fixturePath;
 using testing::runHost;
-using testing::withPath;
 
 // The whole line each fixture must produce; "$P" stands for the bundle path.
 TEST(Probe, DescribesEveryFixtureExactly) {
@@ -38,13 +37,8 @@ TEST(Probe, DescribesEveryFixtureExactly) {
         {"latency.clap",
          R"x({"path":"$P","format":"clap","ok":true,"crashed":false,"plugins":[{"uid":"clap:$P:org.quorvale.fixture.latency","format":"clap","path":"$P","pluginId":"org.quorvale.fixture.latency","name":"Fixture Latency","vendor":"Quorvale Fixtures","version":"1.0","features":["audio-effect","delay"],"audioInputs":2,"audioOutputs":2,"inputPorts":[{"name":"In","channels":2,"isMain":true}],"outputPorts":[{"name":"Out","channels":2,"isMain":true}],"isInstrument":false,"latencySamples":64,"params":[]}]})x"},
     };
-    for (const auto& c : cases) {
-        const std::string path = fixturePath(c.fixture);
-        const auto run = runHost({"probe", path});
-        EXPECT_EQ(run.exitCode, 0) << c.fixture;
-        EXPECT_EQ(run.err, "") << c.fixture;
-        EXPECT_EQ(run.out, withPath(c.record, path) + "\n") << c.fixture;
-    }
+    for (const auto& c : cases)
+        testing::expectProbeRecord(fixturePath(c.fixture), c.record);
 }
 
 TEST(Probe, ReportsUnusableBundlesInsideTheRecord) {
@@ -64,11 +58,8 @@ TEST(Probe, ReportsUnusableBundlesInsideTheRecord) {
         {fixturePath("noentry.clap"), "could not load $P: the library exports no clap_entry"},
         {fixturePath("nofactory.clap"), "bundle exposes no plugin factory"},
     };
-    for (const auto& c : cases) {
-        const auto run = runHost({"probe", c.path});
-        EXPECT_EQ(run.exitCode, 0) << c.path;
-        EXPECT_EQ(run.out, testing::unusableProbeLine(c.path, "clap", c.error));
-    }
+    for (const auto& c : cases)
+        testing::expectProbeRecord(c.path, testing::unusableProbeRecord("clap", c.error));
 }
 
 TEST(Probe, RelativePathsAreFilesNotLibrarySearches) {

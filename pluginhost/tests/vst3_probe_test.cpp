@@ -8,7 +8,6 @@ namespace {
 
 using testing::fixturePath;
 using testing::runHost;
-using testing::withPath;
 
 // The whole line each fixture must produce; "$P" stands for the bundle path.
 TEST(Vst3Probe, DescribesEveryFixtureExactly) {
@@ -41,13 +40,8 @@ TEST(Vst3Probe, DescribesEveryFixtureExactly) {
                 // usable.
                 {"fail-setprocessing.vst3", R"x({"path":"$P","format":"vst3","ok":true,"crashed":false,"plugins":[{"uid":"vst3:$P:FA11FA11000000000000000000000001","format":"vst3","path":"$P","pluginId":"FA11FA11000000000000000000000001","name":"Failing","vendor":"Quorvale Fixtures","version":"1.0","features":["fx"],"audioInputs":2,"audioOutputs":2,"inputPorts":[{"name":"Main In","channels":2,"isMain":true}],"outputPorts":[{"name":"Main Out","channels":2,"isMain":true}],"isInstrument":false,"latencySamples":0,"params":[]}]})x"},
             };
-    for (const auto& c : cases) {
-        const std::string path = fixturePath(c.fixture);
-        const auto run = runHost({"probe", path});
-        EXPECT_EQ(run.exitCode, 0) << c.fixture;
-        EXPECT_EQ(run.err, "") << c.fixture;
-        EXPECT_EQ(run.out, withPath(c.record, path) + "\n") << c.fixture;
-    }
+    for (const auto& c : cases)
+        testing::expectProbeRecord(fixturePath(c.fixture), c.record);
 }
 
 TEST(Vst3Probe, ReportsUnusableBundlesInsideTheRecord) {
@@ -76,12 +70,8 @@ TEST(Vst3Probe, ReportsUnusableBundlesInsideTheRecord) {
         {fixturePath("fail-setactive.vst3"),
          "could not open $P: setActive returned kInternalError"},
     };
-    for (const auto& c : cases) {
-        const auto run = runHost({"probe", c.path});
-        EXPECT_EQ(run.exitCode, 0) << c.path;
-        EXPECT_EQ(run.err, "") << c.path;
-        EXPECT_EQ(run.out, testing::unusableProbeLine(c.path, "vst3", c.error));
-    }
+    for (const auto& c : cases)
+        testing::expectProbeRecord(c.path, testing::unusableProbeRecord("vst3", c.error));
 }
 
 // The extension picks the format in any letter case; the library is named after the folder.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -67,10 +68,16 @@ std::string withPath(std::string text, const std::string& path) {
     return text;
 }
 
-std::string unusableProbeLine(const std::string& path, const char* format,
-                              const std::string& error) {
-    return R"({"path":")" + path + R"(","format":")" + format + R"(","ok":false,"error":")" +
-           withPath(error, path) + R"(","crashed":false,"plugins":[]})" + "\n";
+std::string unusableProbeRecord(const char* format, const std::string& error) {
+    return R"({"path":"$P","format":")" + std::string(format) + R"(","ok":false,"error":")" +
+           error + R"(","crashed":false,"plugins":[]})";
+}
+
+void expectProbeRecord(const std::string& path, const std::string& record) {
+    const auto run = runHost({"probe", path});
+    EXPECT_EQ(run.exitCode, 0) << path;
+    EXPECT_EQ(run.err, "") << path;
+    EXPECT_EQ(run.out, withPath(record, path) + "\n") << path;
 }
 
 std::string fixturePath(const std::string& name) {

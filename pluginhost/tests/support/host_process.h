@@ -22,10 +22,12 @@ std::string fixturePath(const std::string& name);
 // The text with every "$P" replaced by the path.
 std::string withPath(std::string text, const std::string& path);
 
-// The line `probe` prints for a bundle it could not use: the message is given with "$P" standing
-// for the path.
-std::string unusableProbeLine(const std::string& path, const char* format,
-                              const std::string& error);
+// The record `probe` prints for a bundle it could not use, with "$P" standing for the path.
+std::string unusableProbeRecord(const char* format, const std::string& error);
+
+// Probes the bundle and expects exit code 0, nothing on standard error and exactly the record
+// ("$P" standing for the path) on one line.
+void expectProbeRecord(const std::string& path, const std::string& record);
 
 // A fresh empty folder for one test.
 std::string makeTempDir();
