@@ -20,6 +20,15 @@ const tokenRequests = (page: Page) => {
   return seen;
 };
 
+/** Fills in and sends the sign-up form from the sign-in page. */
+async function signUpThroughPage(page: Page, email: string): Promise<void> {
+  await page.getByRole('button', { name: 'Sign up for free' }).click();
+  await page.getByLabel('Email').fill(email);
+  await page.getByLabel('Password', { exact: true }).fill(PASSWORD);
+  await page.getByLabel('Confirm password').fill(PASSWORD);
+  await page.getByRole('button', { name: 'Create account' }).click();
+}
+
 test('sign up lands signed in; signed out, a protected address returns after log-in with its query and fragment', async ({
   page,
 }) => {
@@ -59,11 +68,7 @@ test('an existing address on sign-up switches to log-in with the explanation', a
   const email = freshEmail('taken');
   await createAccount(email);
   await page.goto(appUrl('/auth'));
-  await page.getByRole('button', { name: 'Sign up for free' }).click();
-  await page.getByLabel('Email').fill(email);
-  await page.getByLabel('Password', { exact: true }).fill(PASSWORD);
-  await page.getByLabel('Confirm password').fill(PASSWORD);
-  await page.getByRole('button', { name: 'Create account' }).click();
+  await signUpThroughPage(page, email);
   await expect(page.getByText('An account with this email already exists. Please sign in instead.')).toBeVisible();
   await expect(page.getByRole('heading', { name: 'Log in to Quorvale' })).toBeVisible();
 });
@@ -188,11 +193,7 @@ test.describe('e-mail confirmation', () => {
     await useConfirmingBackend(page);
     const email = freshEmail('confirm');
     await page.goto(appUrl('/auth'));
-    await page.getByRole('button', { name: 'Sign up for free' }).click();
-    await page.getByLabel('Email').fill(email);
-    await page.getByLabel('Password', { exact: true }).fill(PASSWORD);
-    await page.getByLabel('Confirm password').fill(PASSWORD);
-    await page.getByRole('button', { name: 'Create account' }).click();
+    await signUpThroughPage(page, email);
     await expect(
       page.getByText('Account created successfully! Please check your email for a confirmation link.'),
     ).toBeVisible();
