@@ -1,24 +1,41 @@
 import type { ButtonHTMLAttributes } from 'react';
+import { classes } from './classes';
 
-type Variant = 'primary' | 'secondary' | 'ghost';
+export type ButtonVariant = 'primary' | 'secondary' | 'ghost' | 'danger';
+export type ButtonSize = 'sm' | 'md' | 'lg';
 
-const VARIANTS: Record<Variant, string> = {
-  primary: 'bg-sky-600 text-white hover:bg-sky-500 disabled:bg-sky-900',
-  secondary: 'bg-neutral-800 text-neutral-100 hover:bg-neutral-700 disabled:text-neutral-500',
-  ghost: 'text-neutral-300 hover:bg-neutral-800',
+const VARIANTS: Record<ButtonVariant, string> = {
+  primary: 'bg-accent text-accent-fg hover:bg-accent-hover',
+  secondary: 'border border-line bg-raised text-fg hover:bg-hover',
+  ghost: 'text-fg-muted hover:bg-hover hover:text-fg',
+  danger: 'bg-danger text-white hover:brightness-110',
 };
+
+const SIZES: Record<ButtonSize, string> = {
+  sm: 'h-6 gap-1 px-2 text-xs',
+  md: 'h-8 gap-1.5 px-3 text-sm',
+  lg: 'h-10 gap-2 px-5 text-base',
+};
+
+/** The class names of a button, for links and triggers that look like one. */
+export function buttonClasses(variant: ButtonVariant = 'secondary', size: ButtonSize = 'md', className = ''): string {
+  return classes(
+    'inline-flex shrink-0 items-center justify-center rounded-md font-medium whitespace-nowrap transition-colors',
+    // Disabled controls fade and stop answering hover, so they never look clickable.
+    'disabled:pointer-events-none disabled:opacity-40 aria-disabled:pointer-events-none aria-disabled:opacity-40',
+    '[&_svg]:size-4 [&_svg]:shrink-0',
+    VARIANTS[variant],
+    SIZES[size],
+    className,
+  );
+}
 
 export function Button({
   variant = 'secondary',
+  size = 'md',
   className = '',
   type = 'button',
   ...props
-}: ButtonHTMLAttributes<HTMLButtonElement> & { variant?: Variant }) {
-  return (
-    <button
-      type={type}
-      className={`inline-flex h-8 items-center gap-1 rounded px-3 text-sm font-medium focus-visible:outline-2 focus-visible:outline-sky-400 disabled:cursor-not-allowed ${VARIANTS[variant]} ${className}`}
-      {...props}
-    />
-  );
+}: ButtonHTMLAttributes<HTMLButtonElement> & { variant?: ButtonVariant; size?: ButtonSize }) {
+  return <button type={type} className={buttonClasses(variant, size, className)} {...props} />;
 }
