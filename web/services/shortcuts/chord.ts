@@ -104,7 +104,7 @@ export function chordHasModifier(chord: string): boolean {
   return parsed.primary || parsed.alt || parsed.shift;
 }
 
-const SYMBOLS: Record<string, string> = {
+const MAC_NAMES: Record<string, string> = {
   cmd: '⌘',
   ctrl: '⌃',
   alt: '⌥',
@@ -121,10 +121,39 @@ const SYMBOLS: Record<string, string> = {
   right: '→',
 };
 
-/** One step for display: "cmd+shift+z" → "⌘⇧Z". */
-export function formatStep(step: string): string {
+/** Linux and Windows keyboards print words on their modifier keys: "Ctrl+Shift+Z". */
+const PC_NAMES: Record<string, string> = {
+  cmd: 'Ctrl',
+  ctrl: 'Ctrl',
+  meta: 'Ctrl',
+  command: 'Ctrl',
+  control: 'Ctrl',
+  mod: 'Ctrl',
+  alt: 'Alt',
+  option: 'Alt',
+  shift: 'Shift',
+  escape: 'Esc',
+  delete: 'Del',
+  up: '↑',
+  down: '↓',
+  left: '←',
+  right: '→',
+};
+
+/**
+ * One step for display in the platform's own key names: "cmd+shift+z" is "⌘⇧Z" on a Mac and
+ * "Ctrl+Shift+Z" on Linux and Windows. Every shortcut shown in the interface goes through here.
+ */
+export function formatStep(step: string, mac = isMacPlatform()): string {
   const plusKey = step.endsWith('++');
   const parts = (plusKey ? step.slice(0, -1) : step).split('+').filter(Boolean);
   if (plusKey) parts.push('+');
-  return parts.map((part) => SYMBOLS[part.toLowerCase()] ?? part.charAt(0).toUpperCase() + part.slice(1)).join('');
+  const names = mac ? MAC_NAMES : PC_NAMES;
+  const shown = parts.map((part) => names[part.toLowerCase()] ?? part.charAt(0).toUpperCase() + part.slice(1));
+  return shown.join(mac ? '' : '+');
+}
+
+/** A whole shortcut for display: its steps in order, "G S" or "Ctrl+K". */
+export function formatShortcut(steps: readonly string[], mac = isMacPlatform()): string {
+  return steps.map((step) => formatStep(step, mac)).join(' ');
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { chordFromEvent, formatStep, sameSteps, stepMatches } from './chord';
+import { chordFromEvent, formatShortcut, formatStep, sameSteps, stepMatches } from './chord';
 import { defaultShortcuts, type ActiveContext, type ShortcutDefinition } from './definitions';
 import { ShortcutMatcher, type KeyPress } from './matcher';
 
@@ -62,15 +62,24 @@ describe('stepMatches', () => {
 
 describe('formatStep', () => {
   it.each([
-    ['cmd+shift+z', '⌘⇧Z'],
-    ['ctrl+alt+k', '⌃⌥K'],
-    ['space', '␣'],
-    ['escape', '⎋'],
-    ['up', '↑'],
-    ['comma', 'Comma'],
-    ['cmd++', '⌘+'],
-    ['home', 'Home'],
-  ])('%s → %s', (step, shown) => expect(formatStep(step)).toBe(shown));
+    ['cmd+shift+z', '⌘⇧Z', 'Ctrl+Shift+Z'],
+    ['ctrl+alt+k', '⌃⌥K', 'Ctrl+Alt+K'],
+    ['space', '␣', 'Space'],
+    ['escape', '⎋', 'Esc'],
+    ['up', '↑', '↑'],
+    ['comma', 'Comma', 'Comma'],
+    ['cmd++', '⌘+', 'Ctrl++'],
+    ['home', 'Home', 'Home'],
+    ['cmd+\\', '⌘\\', 'Ctrl+\\'],
+  ])('%s → %s on a Mac, %s elsewhere', (step, onMac, elsewhere) => {
+    expect(formatStep(step, true)).toBe(onMac);
+    expect(formatStep(step, false)).toBe(elsewhere);
+  });
+
+  it('shows a sequence step by step', () => {
+    expect(formatShortcut(['g', 's'], false)).toBe('G S');
+    expect(formatShortcut(['cmd+k'], false)).toBe('Ctrl+K');
+  });
 });
 
 function press(chord: string, timeMs: number, flags: Partial<KeyPress> = {}): KeyPress {
