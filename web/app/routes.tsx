@@ -1,5 +1,5 @@
 import { lazy, type ComponentType, type ReactNode } from 'react';
-import type { RouteObject } from 'react-router';
+import { Navigate, type RouteObject } from 'react-router';
 import { PlaceholderPage, InfoPage } from '../pages/PlaceholderPage';
 import { FrameError } from './frame/ErrorBoundary';
 import { FrameLayout } from './frame/FrameLayout';
@@ -18,24 +18,28 @@ const DesktopHandoffPage = lazyPage(() => import('../pages/auth/DesktopHandoffPa
 const SettingsPage = lazyPage(() => import('../pages/settings/SettingsPage'), 'SettingsPage');
 const PluginSettingsPage = lazyPage(() => import('../pages/settings/PluginSettingsPage'), 'PluginSettingsPage');
 const StudioPage = lazyPage(() => import('../pages/studioScreen/StudioPage'), 'StudioPage');
+const DashboardPage = lazyPage(() => import('../pages/dashboard/DashboardPage'), 'DashboardPage');
 const NotFoundPage = lazyPage(() => import('../pages/NotFoundPage'), 'default');
 
 const signedIn = (page: ReactNode) => <RequireAuth>{page}</RequireAuth>;
 
-/** Pages that later work fills in: a titled placeholder behind sign-in until then. */
-const PLACEHOLDERS: [path: string, title: string][] = [
-  ['/dashboard', 'Dashboard'],
-  ['/sounds', 'My Sounds'],
-  ['/discover', 'Discover'],
-  ['/generate', 'Generate'],
-  ['/ai-musicians', 'AI Musicians'],
-  ['/agent', 'AI Agent'],
-  ['/teams', 'Teams'],
+/** Pages that later work fills in: titled, saying what they will hold, behind sign-in until then. */
+const PLACEHOLDERS: [path: string, title: string, purpose: string][] = [
+  ['/sounds', 'My Sounds', 'Every sound you generate, record or upload, to play, tag and drop into a project.'],
+  ['/discover', 'Discover', 'Sounds and songs other people share, to listen to and build on.'],
+  ['/generate', 'Generate', 'Describe a sound or a song in plain words, and the AI turns it into audio.'],
+  ['/ai-musicians', 'AI Musicians', 'Virtual players with their own style, to play parts for your songs.'],
+  ['/agent', 'AI Agent', 'An assistant that arranges, mixes and edits your project when you ask in words.'],
+  ['/teams', 'Teams', 'The people you make music with, and the projects you share with them.'],
 ];
 
-const INFO_PAGES: [path: string, title: string][] = [
-  ['/s/:id', 'Shared generation'],
-  ['/play/:id', 'Shared project'],
+const INFO_PAGES: [path: string, title: string, purpose?: string][] = [
+  ['/s/:id', 'Shared generation', 'This page will play a sound someone generated and shared with you.'],
+  [
+    '/play/:id',
+    'Shared project',
+    'This page will play a song someone shared with you: its mix, with play, pause and a position to jump to. The player is still being built; until then, ask them to send you an export of the song.',
+  ],
   ['/about', 'About'],
   ['/features', 'Features'],
   ['/pricing', 'Pricing'],
@@ -54,14 +58,21 @@ export const appRoutes: RouteObject[] = [
     children: [
       { path: '/', element: <HomePage /> },
       { path: '/auth', element: <AuthPage /> },
+      // Short addresses people type or share for the sign-in page's two modes.
+      { path: '/login', element: <Navigate to="/auth" replace /> },
+      { path: '/signup', element: <Navigate to="/auth?mode=signup" replace /> },
       { path: '/auth/desktop', element: <DesktopHandoffPage /> },
       { path: '/auth/confirm', element: <ConfirmEmailPage /> },
       { path: '/reset-password', element: <ResetPasswordPage /> },
       { path: '/settings', element: signedIn(<SettingsPage />) },
       { path: '/settings/plugins', element: <PluginSettingsPage /> },
       { path: '/studio', element: signedIn(<StudioPage />) },
-      ...PLACEHOLDERS.map(([path, title]) => ({ path, element: signedIn(<PlaceholderPage title={title} />) })),
-      ...INFO_PAGES.map(([path, title]) => ({ path, element: <InfoPage title={title} /> })),
+      { path: '/dashboard', element: signedIn(<DashboardPage />) },
+      ...PLACEHOLDERS.map(([path, title, purpose]) => ({
+        path,
+        element: signedIn(<PlaceholderPage title={title} purpose={purpose} />),
+      })),
+      ...INFO_PAGES.map(([path, title, purpose]) => ({ path, element: <InfoPage title={title} purpose={purpose} /> })),
       { path: '*', element: <NotFoundPage /> },
     ],
   },

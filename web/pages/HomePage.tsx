@@ -1,8 +1,9 @@
 import type { ComponentType } from 'react';
 import { Link, Navigate } from 'react-router';
-import { useAuth } from '../app/session/AuthProvider';
+import { useAuth } from '../services/session/AuthProvider';
 import { buttonClasses } from '../ui/Button';
-import { ArrangeIcon, ExportIcon, GenerateIcon, MixIcon, PluginsIcon, WaveformIcon } from '../ui/icons';
+import { ArrangeIcon, ExportIcon, GenerateIcon, MixIcon, PluginsIcon } from '../ui/icons';
+import { Wordmark } from '../ui/Wordmark';
 import { StudioPicture } from './home/StudioPicture';
 
 const STEPS: { icon: ComponentType<{ 'aria-hidden'?: boolean; className?: string }>; title: string; text: string }[] = [
@@ -35,17 +36,6 @@ const FOOTER_LINKS: [to: string, label: string][] = [
   ['/terms', 'Terms of Service'],
   ['/privacy', 'Privacy Policy'],
 ];
-
-function Wordmark() {
-  return (
-    <span className="flex items-center gap-2 text-base font-semibold text-fg">
-      <span className="flex size-7 items-center justify-center rounded-md bg-accent text-accent-fg">
-        <WaveformIcon aria-hidden className="size-4" />
-      </span>
-      Quorvale
-    </span>
-  );
-}
 
 /** "/": what the studio is, for visitors; signed-in people go on to their dashboard. */
 export function HomePage() {

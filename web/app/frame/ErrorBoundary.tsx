@@ -24,8 +24,8 @@ export function ErrorScreen({ message }: { message: string }) {
   return (
     <div role="alert" className="flex min-h-screen flex-col items-center justify-center gap-3 p-8 text-center">
       <h1 className="text-xl font-semibold">Something went wrong.</h1>
-      <p className="text-neutral-400">{message}</p>
-      <button className="rounded bg-sky-600 px-3 py-1.5 text-sm text-white" onClick={() => location.reload()}>
+      <p className="text-fg-muted">{message}</p>
+      <button className="rounded bg-accent px-3 py-1.5 text-sm text-white" onClick={() => location.reload()}>
         Reload
       </button>
     </div>

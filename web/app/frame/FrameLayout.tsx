@@ -18,7 +18,7 @@ function ShortcutsForUser({ children }: { children: ReactNode }) {
 
 function Loading() {
   return (
-    <div className="flex min-h-screen items-center justify-center gap-2 text-neutral-400" role="status">
+    <div className="flex min-h-screen items-center justify-center gap-2 text-fg-muted" role="status">
       <Spinner /> Loading...
     </div>
   );
@@ -35,7 +35,7 @@ export function FrameLayout() {
         <CommandPaletteProvider>
           <a
             href="#main-content"
-            className="sr-only z-50 rounded bg-sky-600 px-3 py-2 text-white focus:not-sr-only focus:fixed focus:top-2 focus:left-2"
+            className="sr-only z-50 rounded bg-accent px-3 py-2 text-white focus:not-sr-only focus:fixed focus:top-2 focus:left-2"
           >
             Skip to main content
           </a>

@@ -38,42 +38,42 @@ export function ProjectSwitcher() {
       onOpenChange={setOpen}
       label="Switch to project…"
       overlayClassName="fixed inset-0 z-50 bg-black/50"
-      contentClassName="fixed top-[15vh] left-1/2 z-50 w-[min(32rem,92vw)] -translate-x-1/2 overflow-hidden rounded-lg border border-neutral-700 bg-neutral-900 text-neutral-100 shadow-2xl"
+      contentClassName="fixed top-[15vh] left-1/2 z-50 w-[min(32rem,92vw)] -translate-x-1/2 overflow-hidden rounded-lg border border-line-strong bg-panel text-fg shadow-2xl"
     >
       <Command.Input
         placeholder="Switch to project…"
-        className="h-11 w-full border-b border-neutral-800 bg-transparent px-4 text-sm outline-none placeholder:text-neutral-500"
+        className="h-11 w-full border-b border-line bg-transparent px-4 text-sm outline-none placeholder:text-fg-subtle"
       />
       <Command.List className="max-h-[50vh] overflow-y-auto p-2">
         <Command.Group
           heading="Recent projects"
-          className="[&_[cmdk-group-heading]]:px-2 [&_[cmdk-group-heading]]:text-xs [&_[cmdk-group-heading]]:text-neutral-500"
+          className="[&_[cmdk-group-heading]]:px-2 [&_[cmdk-group-heading]]:text-xs [&_[cmdk-group-heading]]:text-fg-subtle"
         >
-          {projects.length === 0 && <p className="px-2 py-1.5 text-sm text-neutral-400">No recent projects.</p>}
+          {projects.length === 0 && <p className="px-2 py-1.5 text-sm text-fg-muted">No recent projects.</p>}
           {projects.map((project) => (
             <Command.Item
               key={project.id}
               value={`project:${project.id}`}
               keywords={[project.name]}
               onSelect={() => go(`/studio?project=${encodeURIComponent(project.id)}`)}
-              className="flex cursor-pointer items-center gap-2 rounded px-2 py-1.5 text-sm data-[selected=true]:bg-neutral-800"
+              className="flex cursor-pointer items-center gap-2 rounded px-2 py-1.5 text-sm data-[selected=true]:bg-hover"
             >
               <ProjectBadge project={project} />
               <span className="flex-1 truncate">{project.name}</span>
-              <span className="text-xs text-neutral-500">{changedText(project.updatedAt)}</span>
+              <span className="text-xs text-fg-subtle">{changedText(project.updatedAt)}</span>
             </Command.Item>
           ))}
         </Command.Group>
         <Command.Group>
           <Command.Item
             onSelect={() => go('/dashboard')}
-            className="rounded px-2 py-1.5 text-sm data-[selected=true]:bg-neutral-800"
+            className="rounded px-2 py-1.5 text-sm data-[selected=true]:bg-hover"
           >
             All projects
           </Command.Item>
           <Command.Item
             onSelect={() => go('/dashboard?new=1')}
-            className="rounded px-2 py-1.5 text-sm data-[selected=true]:bg-neutral-800"
+            className="rounded px-2 py-1.5 text-sm data-[selected=true]:bg-hover"
           >
             New project
           </Command.Item>

@@ -9,7 +9,7 @@ export function RequireAuth({ children }: { children: ReactNode }) {
   const location = useLocation();
   if (loading) {
     return (
-      <div className="flex min-h-screen items-center justify-center gap-2 text-neutral-400" role="status">
+      <div className="flex min-h-screen items-center justify-center gap-2 text-fg-muted" role="status">
         <Spinner /> Checking authentication...
       </div>
     );

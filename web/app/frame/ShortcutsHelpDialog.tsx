@@ -38,11 +38,11 @@ export function ShortcutsHelpDialog() {
     <Dialog.Root open={showHelp} onOpenChange={onOpenChange}>
       <Dialog.Portal>
         <Dialog.Overlay className="fixed inset-0 z-50 bg-black/60" />
-        <Dialog.Content className="fixed top-[8vh] left-1/2 z-50 flex max-h-[84vh] w-[min(44rem,94vw)] -translate-x-1/2 flex-col rounded-lg border border-neutral-700 bg-neutral-900 p-5 text-neutral-100 shadow-xl">
+        <Dialog.Content className="fixed top-[8vh] left-1/2 z-50 flex max-h-[84vh] w-[min(44rem,94vw)] -translate-x-1/2 flex-col rounded-lg border border-line-strong bg-panel p-5 text-fg shadow-xl">
           <div className="flex items-center gap-2">
             <Dialog.Title className="text-lg font-semibold">Keyboard Shortcuts</Dialog.Title>
             {currentContext !== 'global' && (
-              <span className="rounded bg-sky-900 px-2 py-0.5 text-xs text-sky-200">{currentContext}</span>
+              <span className="rounded bg-sky-900 px-2 py-0.5 text-xs text-accent-text">{currentContext}</span>
             )}
           </div>
           <Dialog.Description className="sr-only">Every keyboard shortcut, grouped by category</Dialog.Description>
@@ -52,10 +52,10 @@ export function ShortcutsHelpDialog() {
             placeholder="Search shortcuts..."
             value={query}
             onChange={(event) => setQuery(event.target.value)}
-            className="mt-3 h-9 rounded border border-neutral-700 bg-neutral-950 px-2 text-sm"
+            className="mt-3 h-9 rounded border border-line-strong bg-canvas px-2 text-sm"
           />
           <Tabs.Root value={tab} onValueChange={(value) => setTab(value as Tab)} className="mt-3 flex min-h-0 flex-col">
-            <Tabs.List className="flex gap-1 border-b border-neutral-800 text-sm">
+            <Tabs.List className="flex gap-1 border-b border-line text-sm">
               {(
                 [
                   ['current', `Current Context (${current.length})`],
@@ -66,7 +66,7 @@ export function ShortcutsHelpDialog() {
                 <Tabs.Trigger
                   key={value}
                   value={value}
-                  className="px-3 py-1.5 text-neutral-400 data-[state=active]:border-b-2 data-[state=active]:border-sky-500 data-[state=active]:text-neutral-100"
+                  className="px-3 py-1.5 text-fg-muted data-[state=active]:border-b-2 data-[state=active]:border-accent data-[state=active]:text-fg"
                 >
                   {label}
                 </Tabs.Trigger>
@@ -76,7 +76,7 @@ export function ShortcutsHelpDialog() {
               {shown.length === 0 ? (
                 <div className="py-10 text-center">
                   <p className="font-medium">{query ? 'No shortcuts found' : 'No shortcuts available'}</p>
-                  <p className="text-sm text-neutral-400">
+                  <p className="text-sm text-fg-muted">
                     {query
                       ? 'Try adjusting your search query'
                       : 'Switch to a different context to see available shortcuts'}
@@ -88,20 +88,20 @@ export function ShortcutsHelpDialog() {
                   if (rows.length === 0) return null;
                   return (
                     <section key={category.id} className="mb-4">
-                      <h3 className="mb-1 text-xs font-semibold tracking-wide text-neutral-400 uppercase">
-                        {category.name} <span className="text-neutral-500">({rows.length})</span>
+                      <h3 className="mb-1 text-xs font-semibold tracking-wide text-fg-muted uppercase">
+                        {category.name} <span className="text-fg-subtle">({rows.length})</span>
                       </h3>
-                      <ul className="divide-y divide-neutral-800">
+                      <ul className="divide-y divide-line">
                         {rows.map((shortcut) => (
                           <li key={shortcut.id} className="flex items-center gap-3 py-1.5">
                             <div className="flex-1">
                               <p className="text-sm">
                                 {shortcut.name}{' '}
-                                <span className="ml-1 rounded bg-neutral-800 px-1.5 text-[10px] text-neutral-400">
+                                <span className="ml-1 rounded bg-raised px-1.5 text-[10px] text-fg-muted">
                                   {shortcut.global ? 'Global' : (shortcut.context ?? 'Global')}
                                 </span>
                               </p>
-                              <p className="text-xs text-neutral-500">{shortcut.description}</p>
+                              <p className="text-xs text-fg-subtle">{shortcut.description}</p>
                             </div>
                             <ShortcutKeys keys={shortcut.keys} />
                           </li>

@@ -76,21 +76,21 @@ export function CommandPalette() {
       onOpenChange={setOpen}
       label="Command palette"
       overlayClassName="fixed inset-0 z-50 bg-black/50"
-      contentClassName="fixed top-[15vh] left-1/2 z-50 w-[min(36rem,92vw)] -translate-x-1/2 overflow-hidden rounded-lg border border-neutral-700 bg-neutral-900 text-neutral-100 shadow-2xl"
+      contentClassName="fixed top-[15vh] left-1/2 z-50 w-[min(36rem,92vw)] -translate-x-1/2 overflow-hidden rounded-lg border border-line-strong bg-panel text-fg shadow-2xl"
     >
       <Command.Input
         value={search}
         onValueChange={setSearch}
         placeholder="Search actions, settings, navigation..."
-        className="h-11 w-full border-b border-neutral-800 bg-transparent px-4 text-sm outline-none placeholder:text-neutral-500"
+        className="h-11 w-full border-b border-line bg-transparent px-4 text-sm outline-none placeholder:text-fg-subtle"
       />
       <Command.List className="max-h-[50vh] overflow-y-auto p-2">
-        <Command.Empty className="p-4 text-center text-sm text-neutral-400">No results found.</Command.Empty>
+        <Command.Empty className="p-4 text-center text-sm text-fg-muted">No results found.</Command.Empty>
         {groups.map(([group, commands]) => (
           <Command.Group
             key={group}
             heading={group}
-            className="[&_[cmdk-group-heading]]:px-2 [&_[cmdk-group-heading]]:py-1 [&_[cmdk-group-heading]]:text-xs [&_[cmdk-group-heading]]:text-neutral-500"
+            className="[&_[cmdk-group-heading]]:px-2 [&_[cmdk-group-heading]]:py-1 [&_[cmdk-group-heading]]:text-xs [&_[cmdk-group-heading]]:text-fg-subtle"
           >
             {commands.map((command) => (
               <Command.Item
@@ -98,11 +98,11 @@ export function CommandPalette() {
                 value={`${group}:${command.id}`}
                 keywords={[command.label, group]}
                 onSelect={() => run(command)}
-                className="flex cursor-pointer items-center gap-2 rounded px-2 py-1.5 text-sm data-[selected=true]:bg-neutral-800"
+                className="flex cursor-pointer items-center gap-2 rounded px-2 py-1.5 text-sm data-[selected=true]:bg-hover"
               >
                 {command.icon}
                 <span className="flex-1">{command.label}</span>
-                {command.shortcut && <kbd className="text-xs text-neutral-500">{command.shortcut}</kbd>}
+                {command.shortcut && <kbd className="text-xs text-fg-subtle">{command.shortcut}</kbd>}
               </Command.Item>
             ))}
           </Command.Group>

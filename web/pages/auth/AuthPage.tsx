@@ -67,7 +67,8 @@ export function AuthPage() {
   const [searchParams] = useSearchParams();
   const from = (location.state as { from?: FromLocation } | null)?.from;
 
-  const [mode, setMode] = useState<Mode>('signin');
+  // "/signup" arrives as "?mode=signup"; every other arrival starts with log-in.
+  const [mode, setMode] = useState<Mode>(() => (searchParams.get('mode') === 'signup' ? 'signup' : 'signin'));
   const [fields, setFields] = useState<Fields>(EMPTY);
   const [errors, setErrors] = useState<FieldErrors>({});
   const [message, setMessage] = useState<Message>(() => {
@@ -186,7 +187,7 @@ export function AuthPage() {
 
   if (loading) {
     return (
-      <div className="flex min-h-screen items-center justify-center gap-2 text-neutral-400" role="status">
+      <div className="flex min-h-screen items-center justify-center gap-2 text-fg-muted" role="status">
         <Spinner /> Loading...
       </div>
     );
@@ -203,12 +204,12 @@ export function AuthPage() {
     <main id="main-content" className="flex min-h-screen flex-col items-center justify-center p-6">
       <title>Sign In or Sign Up</title>
       <meta name="robots" content="noindex" />
-      <Link to="/" className="absolute top-4 left-4 text-sm text-neutral-400 hover:text-neutral-100">
+      <Link to="/" className="absolute top-4 left-4 text-sm text-fg-muted hover:text-fg">
         Home
       </Link>
-      <div className="w-full max-w-sm rounded-lg border border-neutral-800 bg-neutral-900 p-6 shadow-xl">
+      <div className="w-full max-w-sm rounded-lg border border-line bg-panel p-6 shadow-xl">
         <h1 className="text-xl font-semibold">{heading.title}</h1>
-        {heading.subtitle && <p className="mt-1 text-sm text-neutral-400">{heading.subtitle}</p>}
+        {heading.subtitle && <p className="mt-1 text-sm text-fg-muted">{heading.subtitle}</p>}
 
         {message && (
           <p
@@ -251,7 +252,7 @@ export function AuthPage() {
           {mode === 'signin' && (
             <button
               type="button"
-              className="self-end text-xs text-sky-400 hover:underline"
+              className="self-end text-xs text-accent-text hover:underline"
               onClick={() => switchMode('reset')}
             >
               Forgot password?
@@ -265,27 +266,27 @@ export function AuthPage() {
         {mode === 'reset' ? (
           <button
             type="button"
-            className="mt-4 text-sm text-sky-400 hover:underline"
+            className="mt-4 text-sm text-accent-text hover:underline"
             onClick={() => switchMode('signin')}
           >
             Back to sign in
           </button>
         ) : (
           <>
-            <p className="mt-4 text-center text-sm text-neutral-400">
+            <p className="mt-4 text-center text-sm text-fg-muted">
               {mode === 'signin' ? 'New to Quorvale?' : 'Already have an account?'}{' '}
               <button
                 type="button"
-                className="text-sky-400 hover:underline"
+                className="text-accent-text hover:underline"
                 onClick={() => switchMode(mode === 'signin' ? 'signup' : 'signin')}
               >
                 {mode === 'signin' ? 'Sign up for free' : 'Log in'}
               </button>
             </p>
-            <div className="my-4 flex items-center gap-2 text-xs text-neutral-500">
-              <span className="h-px flex-1 bg-neutral-800" />
+            <div className="my-4 flex items-center gap-2 text-xs text-fg-subtle">
+              <span className="h-px flex-1 bg-raised" />
               Or continue with
-              <span className="h-px flex-1 bg-neutral-800" />
+              <span className="h-px flex-1 bg-raised" />
             </div>
             <div className="grid grid-cols-3 gap-2">
               {PROVIDERS.map((provider) => (
@@ -300,7 +301,7 @@ export function AuthPage() {
               ))}
             </div>
             {!providersEnabled && (
-              <p className="mt-2 text-xs text-neutral-500">
+              <p className="mt-2 text-xs text-fg-subtle">
                 Google, Apple and Microsoft sign-in work only on {MAKER_DOMAIN}. Here, use your email and password or
                 Kestrel.
               </p>
@@ -313,7 +314,7 @@ export function AuthPage() {
             </Button>
           </>
         )}
-        <p className="mt-5 text-center text-xs text-neutral-500">
+        <p className="mt-5 text-center text-xs text-fg-subtle">
           By continuing, you agree to our{' '}
           <Link to="/terms" className="underline">
             Terms of Service
@@ -339,7 +340,7 @@ function Field(props: {
   const id = `auth-${props.label.toLowerCase().replace(/\s+/g, '-')}`;
   return (
     <div className="flex flex-col gap-1">
-      <label htmlFor={id} className="text-sm text-neutral-300">
+      <label htmlFor={id} className="text-sm text-fg-muted">
         {props.label}
       </label>
       <input
@@ -350,10 +351,10 @@ function Field(props: {
         aria-invalid={props.error ? true : undefined}
         aria-describedby={props.error ? `${id}-error` : undefined}
         onChange={(event) => props.onChange(event.target.value)}
-        className="h-9 rounded border border-neutral-700 bg-neutral-950 px-2 text-sm aria-[invalid]:border-red-600"
+        className="h-9 rounded border border-line-strong bg-canvas px-2 text-sm aria-[invalid]:border-danger"
       />
       {props.error && (
-        <p id={`${id}-error`} className="text-xs text-red-400">
+        <p id={`${id}-error`} className="text-xs text-danger-text">
           {props.error}
         </p>
       )}

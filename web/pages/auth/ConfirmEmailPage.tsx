@@ -45,9 +45,9 @@ export function ConfirmEmailPage() {
       <meta name="robots" content="noindex" />
       {state === 'checking' && <Spinner className="size-6" />}
       <h1 className="text-xl font-semibold">{texts[0]}</h1>
-      <p className="max-w-md text-neutral-400">{texts[1]}</p>
+      <p className="max-w-md text-fg-muted">{texts[1]}</p>
       {state === 'failed' && (
-        <Link to="/auth" className="rounded bg-sky-600 px-3 py-1.5 text-sm text-white hover:bg-sky-500">
+        <Link to="/auth" className="rounded bg-accent px-3 py-1.5 text-sm text-white hover:bg-accent-hover">
           Go to Sign In
         </Link>
       )}

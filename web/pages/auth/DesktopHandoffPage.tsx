@@ -29,7 +29,7 @@ export function DesktopHandoffPage() {
   return (
     <main className="flex min-h-screen flex-col items-center justify-center gap-2 p-8 text-center">
       <h1 className="text-xl font-semibold">{text.title}</h1>
-      {text.body && <p className="text-neutral-400">{text.body}</p>}
+      {text.body && <p className="text-fg-muted">{text.body}</p>}
     </main>
   );
 }

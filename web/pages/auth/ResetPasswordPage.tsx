@@ -80,7 +80,7 @@ export function ResetPasswordPage() {
     <main id="main-content" className="flex min-h-screen flex-col items-center justify-center p-6">
       <title>Reset Password</title>
       <meta name="robots" content="noindex" />
-      <div className="w-full max-w-sm rounded-lg border border-neutral-800 bg-neutral-900 p-6 shadow-xl">
+      <div className="w-full max-w-sm rounded-lg border border-line bg-panel p-6 shadow-xl">
         {link.kind === 'checking' && (
           <div className="flex justify-center" role="status" aria-label="Checking the reset link">
             <Spinner className="size-6" />
@@ -89,10 +89,10 @@ export function ResetPasswordPage() {
         {link.kind === 'invalid' && (
           <>
             <h1 className="text-xl font-semibold">Invalid Reset Link</h1>
-            <p className="mt-2 text-sm text-neutral-400">{invalidResetText(link.text)}</p>
+            <p className="mt-2 text-sm text-fg-muted">{invalidResetText(link.text)}</p>
             <Link
               to="/auth"
-              className="mt-4 inline-block rounded bg-sky-600 px-3 py-1.5 text-sm text-white hover:bg-sky-500"
+              className="mt-4 inline-block rounded bg-accent px-3 py-1.5 text-sm text-white hover:bg-accent-hover"
             >
               Back to Sign In
             </Link>
@@ -101,7 +101,7 @@ export function ResetPasswordPage() {
         {link.kind === 'valid' && (
           <form onSubmit={(event) => void submit(event)} className="flex flex-col gap-3" noValidate>
             <h1 className="text-xl font-semibold">Set New Password</h1>
-            <p className="text-sm text-neutral-400">Enter your new password below.</p>
+            <p className="text-sm text-fg-muted">Enter your new password below.</p>
             {message && (
               <p
                 role={message.type === 'error' ? 'alert' : 'status'}
@@ -110,7 +110,7 @@ export function ResetPasswordPage() {
                 {message.text}
               </p>
             )}
-            <label className="flex flex-col gap-1 text-sm text-neutral-300">
+            <label className="flex flex-col gap-1 text-sm text-fg-muted">
               New Password
               <input
                 type="password"
@@ -118,10 +118,10 @@ export function ResetPasswordPage() {
                 placeholder="Enter new password"
                 value={password}
                 onChange={(event) => setPassword(event.target.value)}
-                className="h-9 rounded border border-neutral-700 bg-neutral-950 px-2"
+                className="h-9 rounded border border-line-strong bg-canvas px-2"
               />
             </label>
-            <label className="flex flex-col gap-1 text-sm text-neutral-300">
+            <label className="flex flex-col gap-1 text-sm text-fg-muted">
               Confirm Password
               <input
                 type="password"
@@ -129,7 +129,7 @@ export function ResetPasswordPage() {
                 placeholder="Confirm new password"
                 value={confirm}
                 onChange={(event) => setConfirm(event.target.value)}
-                className="h-9 rounded border border-neutral-700 bg-neutral-950 px-2"
+                className="h-9 rounded border border-line-strong bg-canvas px-2"
               />
             </label>
             <Button type="submit" variant="primary" className="h-9 justify-center" disabled={busy}>

@@ -1,70 +1,142 @@
-import { useState, type ReactNode } from 'react';
+import { useState, type ComponentType, type ReactNode } from 'react';
 import { Link, NavLink, useLocation } from 'react-router';
-import { Button } from '../../ui/Button';
-import { useShortcut } from '../../services/shortcuts/KeyboardShortcutsProvider';
-import { UI_TOGGLE_FOCUS_MODE } from '../../services/shortcuts/definitions';
-import { useAuth } from '../../services/session/AuthProvider';
-import { useCommandPalette } from '../../ui/palette/CommandPaletteProvider';
-import { ProjectBadge } from '../../ui/ProjectBadge';
 import { recentProjects, useRecentList } from '../../services/browserStorage/recentList';
 import { FOCUS_MODE, SIDEBAR_COLLAPSED, useStoredFlag } from '../../services/browserStorage/storedFlag';
+import { formatShortcut } from '../../services/shortcuts/chord';
+import { useShortcut, type ShortcutRegistration } from '../../services/shortcuts/KeyboardShortcutsProvider';
+import { UI_TOGGLE_FOCUS_MODE } from '../../services/shortcuts/definitions';
+import { useAuth } from '../../services/session/AuthProvider';
+import { Button } from '../../ui/Button';
+import { classes } from '../../ui/classes';
+import { IconButton } from '../../ui/IconButton';
+import {
+  AgentIcon,
+  CollapseIcon,
+  DiscoverIcon,
+  ExpandIcon,
+  GenerateIcon,
+  HomeIcon,
+  MenuIcon,
+  MusiciansIcon,
+  SearchIcon,
+  SettingsIcon,
+  SignOutIcon,
+  SoundsIcon,
+  StudioIcon,
+  TeamsIcon,
+} from '../../ui/icons';
+import { Kbd } from '../../ui/Kbd';
+import { useCommandPalette } from '../../ui/palette/CommandPaletteProvider';
+import { ProjectBadge } from '../../ui/ProjectBadge';
 import { ThemeMenu } from '../../ui/theme/ThemeMenu';
+import { Tooltip } from '../../ui/Tooltip';
+import { Wordmark } from '../../ui/Wordmark';
+import { FirstRunGuide } from '../firstRun/FirstRunGuide';
 
-const NAV_GROUPS: { title: string; items: { label: string; to: string; hint?: string }[] }[] = [
+interface NavItem {
+  label: string;
+  to: string;
+  icon: ComponentType<{ 'aria-hidden'?: boolean; className?: string }>;
+  hint?: string;
+}
+
+const NAV_GROUPS: { title: string; items: NavItem[] }[] = [
   {
     title: 'Create',
     items: [
-      { label: 'AI Agent', to: '/agent', hint: 'G A' },
-      { label: 'Generate', to: '/generate', hint: 'G G' },
-      { label: 'Studio', to: '/studio', hint: 'G S' },
-      { label: 'AI Musicians', to: '/ai-musicians' },
+      { label: 'AI Agent', to: '/agent', icon: AgentIcon, hint: 'G A' },
+      { label: 'Generate', to: '/generate', icon: GenerateIcon, hint: 'G G' },
+      { label: 'Studio', to: '/studio', icon: StudioIcon, hint: 'G S' },
+      { label: 'AI Musicians', to: '/ai-musicians', icon: MusiciansIcon },
     ],
   },
   {
     title: 'Library',
     items: [
-      { label: 'Home', to: '/dashboard' },
-      { label: 'Discover', to: '/discover', hint: 'G D' },
-      { label: 'My Sounds', to: '/sounds', hint: 'G M' },
+      { label: 'Home', to: '/dashboard', icon: HomeIcon },
+      { label: 'Discover', to: '/discover', icon: DiscoverIcon, hint: 'G D' },
+      { label: 'My Sounds', to: '/sounds', icon: SoundsIcon, hint: 'G M' },
     ],
   },
   {
     title: 'Account',
     items: [
-      { label: 'Teams', to: '/teams' },
-      { label: 'Settings', to: '/settings', hint: 'G ,' },
+      { label: 'Teams', to: '/teams', icon: TeamsIcon },
+      { label: 'Settings', to: '/settings', icon: SettingsIcon, hint: 'G ,' },
     ],
   },
 ];
 
+const TOGGLE_SIDEBAR: Omit<ShortcutRegistration, 'action'> = {
+  id: 'ui.toggleSidebar',
+  name: 'Toggle Sidebar',
+  description: 'Show/hide sidebar',
+  keys: ['cmd+\\'],
+  category: 'ui',
+  global: true,
+};
+
+const ROW = 'flex h-8 items-center gap-2.5 rounded-md px-2 text-sm';
+
+/** A navigation entry: icon and label, or the icon alone with the label as tooltip on the rail. */
+function NavEntry({ item, collapsed, onNavigate }: { item: NavItem; collapsed: boolean; onNavigate?: () => void }) {
+  const Icon = item.icon;
+  const link = (
+    <NavLink
+      to={item.to}
+      onClick={onNavigate}
+      aria-label={collapsed ? item.label : undefined}
+      className={({ isActive }) =>
+        classes(
+          ROW,
+          'relative',
+          collapsed && 'justify-center px-0',
+          isActive
+            ? 'bg-accent-soft font-medium text-fg before:absolute before:inset-y-1.5 before:-left-2 before:w-0.5 before:rounded-full before:bg-accent'
+            : 'text-fg-muted hover:bg-hover hover:text-fg',
+        )
+      }
+    >
+      {({ isActive }) => (
+        <>
+          <Icon aria-hidden className={classes('size-4 shrink-0', isActive && 'text-accent-text')} />
+          {!collapsed && <span className="flex-1 truncate">{item.label}</span>}
+          {!collapsed && item.hint && <Kbd className="opacity-80">{item.hint}</Kbd>}
+        </>
+      )}
+    </NavLink>
+  );
+  return collapsed ? (
+    <Tooltip side="right" content={item.label}>
+      {link}
+    </Tooltip>
+  ) : (
+    link
+  );
+}
+
 function Navigation({ collapsed, onNavigate }: { collapsed: boolean; onNavigate?: () => void }) {
   const projects = useRecentList(recentProjects);
   return (
-    <nav aria-label="Main" className="flex flex-col gap-4 p-2 text-sm">
+    <nav aria-label="Main" className="flex flex-col gap-4 px-2 pb-4">
       {NAV_GROUPS.map((group) => (
-        <div key={group.title}>
-          {!collapsed && <h2 className="px-2 pb-1 text-xs font-semibold text-neutral-500 uppercase">{group.title}</h2>}
+        <div key={group.title} className="flex flex-col gap-0.5">
+          {collapsed ? (
+            <hr className="mx-2 mb-1 border-line first:hidden" />
+          ) : (
+            <h2 className="px-2 pb-1 text-2xs font-semibold tracking-wider text-fg-subtle uppercase">{group.title}</h2>
+          )}
           {group.items.map((item) => (
-            <NavLink
-              key={item.to}
-              to={item.to}
-              onClick={onNavigate}
-              title={collapsed ? item.label : undefined}
-              aria-label={collapsed ? item.label : undefined}
-              className={({ isActive }) =>
-                `flex items-center justify-between rounded px-2 py-1.5 hover:bg-neutral-800 ${isActive ? 'bg-neutral-800 text-neutral-50' : 'text-neutral-300'}`
-              }
-            >
-              <span>{collapsed ? item.label.charAt(0) : item.label}</span>
-              {!collapsed && item.hint && <kbd className="text-[10px] text-neutral-500">{item.hint}</kbd>}
-            </NavLink>
+            <NavEntry key={item.to} item={item} collapsed={collapsed} onNavigate={onNavigate} />
           ))}
         </div>
       ))}
       {projects.length > 0 && (
-        <div>
+        <div className="flex flex-col gap-0.5">
           {!collapsed && (
-            <h2 className="px-2 pb-1 text-xs font-semibold text-neutral-500 uppercase">Recent projects</h2>
+            <h2 className="px-2 pb-1 text-2xs font-semibold tracking-wider text-fg-subtle uppercase">
+              Recent projects
+            </h2>
           )}
           {projects.map((project) => (
             <Link
@@ -72,7 +144,8 @@ function Navigation({ collapsed, onNavigate }: { collapsed: boolean; onNavigate?
               to={`/studio?project=${encodeURIComponent(project.id)}`}
               onClick={onNavigate}
               title={project.name}
-              className="flex items-center gap-2 rounded px-2 py-1 text-neutral-300 hover:bg-neutral-800"
+              aria-label={collapsed ? project.name : undefined}
+              className={classes(ROW, 'text-fg-muted hover:bg-hover hover:text-fg', collapsed && 'justify-center px-0')}
             >
               <ProjectBadge project={project} />
               {!collapsed && <span className="truncate">{project.name}</span>}
@@ -89,10 +162,13 @@ export function PageLayout({
   title,
   actions,
   children,
+  fill = false,
 }: {
   title: ReactNode;
   actions?: ReactNode;
   children: ReactNode;
+  /** The body fills the window without padding (the studio); other pages scroll with margins. */
+  fill?: boolean;
 }) {
   const [collapsed, setCollapsed] = useStoredFlag(SIDEBAR_COLLAPSED);
   const [focusMode, setFocusMode] = useStoredFlag(FOCUS_MODE);
@@ -101,69 +177,68 @@ export function PageLayout({
   const { user, signOut } = useAuth();
   const location = useLocation();
 
-  useShortcut(
-    {
-      id: 'ui.toggleSidebar',
-      name: 'Toggle Sidebar',
-      description: 'Show/hide sidebar',
-      keys: ['cmd+\\'],
-      category: 'ui',
-      global: true,
-    },
-    () => setCollapsed(!collapsed),
-  );
+  useShortcut(TOGGLE_SIDEBAR, () => setCollapsed(!collapsed));
   useShortcut(UI_TOGGLE_FOCUS_MODE, () => setFocusMode(!focusMode));
 
   return (
-    <div className="flex min-h-screen bg-neutral-950 text-neutral-100">
+    <div className="flex h-screen min-h-0 bg-canvas text-fg">
       {!focusMode && (
         <aside
-          className={`hidden shrink-0 border-r border-neutral-800 bg-neutral-900/60 md:block ${collapsed ? 'w-14' : 'w-56'}`}
+          className={classes(
+            'hidden shrink-0 flex-col overflow-y-auto border-r border-line bg-panel md:flex',
+            collapsed ? 'w-14' : 'w-56',
+          )}
           data-collapsed={collapsed}
         >
-          <div className="flex h-12 items-center justify-between px-3">
+          <div
+            className={classes(
+              'flex h-12 shrink-0 items-center px-3',
+              collapsed ? 'justify-center' : 'justify-between',
+            )}
+          >
             {!collapsed && (
-              <Link to="/dashboard" className="font-semibold">
-                Quorvale
+              <Link to="/dashboard" aria-label="Quorvale home" className="rounded-md">
+                <Wordmark />
               </Link>
             )}
-            <Button
-              variant="ghost"
-              aria-label={collapsed ? 'Expand navigation' : 'Collapse navigation'}
+            <IconButton
+              icon={collapsed ? ExpandIcon : CollapseIcon}
+              label={collapsed ? 'Expand navigation' : 'Collapse navigation'}
+              shortcut={formatShortcut(TOGGLE_SIDEBAR.keys)}
+              tooltipSide="right"
               onClick={() => setCollapsed(!collapsed)}
-            >
-              {collapsed ? '»' : '«'}
-            </Button>
+            />
           </div>
           <Navigation collapsed={collapsed} />
         </aside>
       )}
       {drawerOpen && (
         <div className="fixed inset-0 z-40 md:hidden" role="dialog" aria-label="Navigation">
-          <button
-            aria-label="Close menu"
-            className="absolute inset-0 bg-black/60"
-            onClick={() => setDrawerOpen(false)}
-          />
-          <div className="relative h-full w-64 bg-neutral-900">
+          <button aria-label="Close menu" className="absolute inset-0 bg-scrim" onClick={() => setDrawerOpen(false)} />
+          <div className="relative h-full w-64 overflow-y-auto bg-panel pt-3">
             <Navigation collapsed={false} onNavigate={() => setDrawerOpen(false)} />
           </div>
         </div>
       )}
       <div className="flex min-w-0 flex-1 flex-col">
         {!focusMode && (
-          <header className="flex h-12 items-center gap-3 border-b border-neutral-800 px-4">
-            <Button variant="ghost" className="md:hidden" aria-label="Open menu" onClick={() => setDrawerOpen(true)}>
-              ☰
-            </Button>
+          <header className="flex h-12 shrink-0 items-center gap-2 border-b border-line bg-panel px-4">
+            <IconButton icon={MenuIcon} label="Open menu" className="md:hidden" onClick={() => setDrawerOpen(true)} />
             <h1 className="min-w-0 flex-1 truncate text-base font-semibold">{title}</h1>
             {actions}
-            <Button onClick={() => palette.setOpen(true)} aria-keyshortcuts="Control+K">
-              Search <kbd className="text-xs text-neutral-400">Ctrl K</kbd>
+            <Button
+              onClick={() => palette.setOpen(true)}
+              aria-keyshortcuts="Control+K"
+              className="w-56 justify-start text-fg-muted"
+            >
+              <SearchIcon aria-hidden />
+              <span className="flex-1 text-left">Search</span>
+              <Kbd>{formatShortcut(['cmd+k'])}</Kbd>
             </Button>
             <ThemeMenu />
             {user && (
-              <Button variant="ghost" onClick={() => void signOut()}>
+              <Button variant="ghost" onClick={() => void signOut()} title={user.email}>
+                <SignOutIcon aria-hidden />
                 Sign out
               </Button>
             )}
@@ -172,15 +247,21 @@ export function PageLayout({
         {focusMode && (
           <Button
             className="fixed top-2 right-2 z-30"
-            title="Exit focus mode (⌘⇧F)"
+            title={`Exit focus mode (${formatShortcut(UI_TOGGLE_FOCUS_MODE.keys)})`}
             onClick={() => setFocusMode(false)}
           >
             Exit focus
           </Button>
         )}
-        <main id="main-content" tabIndex={-1} className="min-w-0 flex-1 p-6" data-path={location.pathname}>
+        <main
+          id="main-content"
+          tabIndex={-1}
+          className={classes('min-h-0 min-w-0 flex-1 overflow-auto', !fill && 'p-6')}
+          data-path={location.pathname}
+        >
           {children}
         </main>
+        <FirstRunGuide />
       </div>
     </div>
   );

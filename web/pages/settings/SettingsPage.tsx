@@ -30,7 +30,7 @@ function Appearance() {
         <select
           value={theme}
           onChange={(event) => setTheme(event.target.value as Theme)}
-          className="h-8 rounded border border-neutral-700 bg-neutral-950 px-2"
+          className="h-8 rounded border border-line-strong bg-canvas px-2"
         >
           <option value="light">Light</option>
           <option value="dark">Dark</option>
@@ -51,7 +51,7 @@ function Appearance() {
 
 function Notifications() {
   if (notificationSupport() === 'unavailable') {
-    return <p className="text-sm text-neutral-400">Notifications are shown inside the app while it is open.</p>;
+    return <p className="text-sm text-fg-muted">Notifications are shown inside the app while it is open.</p>;
   }
   const enable = async () => {
     const permission = await Notification.requestPermission();
@@ -82,7 +82,7 @@ export function SettingsPage() {
           <Notifications />
         </section>
         <p className="text-sm">
-          <Link to="/settings/plugins" className="text-sky-400 underline">
+          <Link to="/settings/plugins" className="text-accent-text underline">
             Plugin settings
           </Link>
         </p>

@@ -78,11 +78,11 @@ function ShortcutRow({ shortcut }: { shortcut: ShortcutDefinition }) {
   return (
     <li className="flex flex-wrap items-center gap-3 py-2" aria-label={shortcut.name}>
       <div className="min-w-48 flex-1">
-        <p className={`text-sm ${shortcut.enabled ? '' : 'text-neutral-500 line-through'}`}>{shortcut.name}</p>
-        <p className="text-xs text-neutral-500">{shortcut.description}</p>
+        <p className={`text-sm ${shortcut.enabled ? '' : 'text-fg-subtle line-through'}`}>{shortcut.name}</p>
+        <p className="text-xs text-fg-subtle">{shortcut.description}</p>
       </div>
       {recorder.recording ? (
-        <span className="text-xs text-sky-300" role="status">
+        <span className="text-xs text-accent-text" role="status">
           {recorder.steps.length ? (
             <ShortcutKeys keys={recorder.steps} />
           ) : (
@@ -95,7 +95,7 @@ function ShortcutRow({ shortcut }: { shortcut: ShortcutDefinition }) {
       {pending ? (
         <>
           {conflict && (
-            <p role="alert" className="w-full text-xs text-amber-300">
+            <p role="alert" className="w-full text-xs text-warning-text">
               This key combination is already used by "{conflict.name}"
             </p>
           )}
@@ -109,7 +109,7 @@ function ShortcutRow({ shortcut }: { shortcut: ShortcutDefinition }) {
           Change
         </Button>
       )}
-      <label className="flex items-center gap-1 text-xs text-neutral-400">
+      <label className="flex items-center gap-1 text-xs text-fg-muted">
         <input
           type="checkbox"
           checked={shortcut.enabled}
@@ -157,7 +157,7 @@ export function ShortcutSettings() {
     <section aria-labelledby="shortcuts-heading" className="flex flex-col gap-3">
       <div className="flex flex-wrap items-center gap-2">
         <h2 id="shortcuts-heading" className="flex-1 text-lg font-semibold">
-          Keyboard shortcuts {saving && <span className="text-xs font-normal text-neutral-500">Saving…</span>}
+          Keyboard shortcuts {saving && <span className="text-xs font-normal text-fg-subtle">Saving…</span>}
         </h2>
         <Button onClick={exportList}>Export</Button>
         <Button onClick={() => fileInput.current?.click()}>Import</Button>
@@ -178,8 +178,8 @@ export function ShortcutSettings() {
         (category) =>
           category.shortcuts.length > 0 && (
             <div key={category.id}>
-              <h3 className="text-xs font-semibold tracking-wide text-neutral-400 uppercase">{category.name}</h3>
-              <ul className="divide-y divide-neutral-800">
+              <h3 className="text-xs font-semibold tracking-wide text-fg-muted uppercase">{category.name}</h3>
+              <ul className="divide-y divide-line">
                 {category.shortcuts.map((shortcut) => (
                   <ShortcutRow key={shortcut.id} shortcut={shortcut} />
                 ))}

@@ -1,10 +1,8 @@
-import { DropdownMenu } from 'radix-ui';
 import { FX_BUS_PRESETS } from '../../studio/edit/fxBus';
 import { addBusTrack, addFolderTrack, addFxBus, addTrack, addVcaTrack } from '../../studio/store/trackActions';
 import { Button } from '../../ui/Button';
-
-const MENU = 'z-50 min-w-48 rounded border border-neutral-700 bg-neutral-900 p-1 text-sm text-neutral-100 shadow-lg';
-const ITEM = 'cursor-pointer rounded px-2 py-1 outline-none data-[highlighted]:bg-neutral-800';
+import { AddIcon, ChevronDownIcon } from '../../ui/icons';
+import { Menu, MenuItem, MenuLabel, MenuSeparator } from '../../ui/Menu';
 
 const TRACK_CHOICES: [label: string, add: () => boolean][] = [
   ['Audio track', () => addTrack('audio')],
@@ -16,26 +14,27 @@ const TRACK_CHOICES: [label: string, add: () => boolean][] = [
 
 export function AddTrackMenu() {
   return (
-    <DropdownMenu.Root>
-      <DropdownMenu.Trigger asChild>
-        <Button variant="primary">+ Add track</Button>
-      </DropdownMenu.Trigger>
-      <DropdownMenu.Portal>
-        <DropdownMenu.Content align="start" className={MENU}>
-          {TRACK_CHOICES.map(([label, add]) => (
-            <DropdownMenu.Item key={label} className={ITEM} onSelect={add}>
-              {label}
-            </DropdownMenu.Item>
-          ))}
-          <DropdownMenu.Separator className="my-1 h-px bg-neutral-800" />
-          <DropdownMenu.Label className="px-2 py-1 text-xs font-semibold text-neutral-400">FX buses</DropdownMenu.Label>
-          {Object.entries(FX_BUS_PRESETS).map(([id, preset]) => (
-            <DropdownMenu.Item key={id} className={ITEM} onSelect={() => addFxBus(id)}>
-              {preset.label}
-            </DropdownMenu.Item>
-          ))}
-        </DropdownMenu.Content>
-      </DropdownMenu.Portal>
-    </DropdownMenu.Root>
+    <Menu
+      trigger={
+        <Button size="sm" className="h-7">
+          <AddIcon aria-hidden />
+          Add track
+          <ChevronDownIcon aria-hidden className="text-fg-subtle" />
+        </Button>
+      }
+    >
+      {TRACK_CHOICES.map(([label, add]) => (
+        <MenuItem key={label} onSelect={add}>
+          {label}
+        </MenuItem>
+      ))}
+      <MenuSeparator />
+      <MenuLabel>FX buses</MenuLabel>
+      {Object.entries(FX_BUS_PRESETS).map(([id, preset]) => (
+        <MenuItem key={id} onSelect={() => addFxBus(id)}>
+          {preset.label}
+        </MenuItem>
+      ))}
+    </Menu>
   );
 }

@@ -1,4 +1,11 @@
+import { useNavigate } from 'react-router';
 import { useStudio } from '../../studio/store/studioStore';
+import { addTrack } from '../../studio/store/trackActions';
+import { Button } from '../../ui/Button';
+import { classes } from '../../ui/classes';
+import { EmptyState } from '../../ui/EmptyState';
+import { IconButton } from '../../ui/IconButton';
+import { AddIcon, GenerateIcon, ImportAudioIcon, WaveformIcon } from '../../ui/icons';
 import { AddTrackMenu } from './AddTrackMenu';
 import { HistoryControls } from './HistoryControls';
 import { PresenceBar } from './presence/PresenceBar';
@@ -7,13 +14,14 @@ import { SaveControls } from './save/SaveControls';
 import { ShareButton } from './share/ShareDialog';
 import { STUDIO_VIEWS, type StudioView } from './studioViews';
 import { TrackList } from './TrackList';
+import { useAudioImport } from './useAudioImport';
 import { useLeaveGuard } from './useLeaveGuard';
 import { useStudioView } from './useStudioView';
 import { useUndoKeys } from './useUndoKeys';
 
 function ViewSwitcher({ view, onSwitch }: { view: StudioView; onSwitch: (view: StudioView) => void }) {
   return (
-    <div role="tablist" aria-label="Studio view" className="flex gap-0.5 rounded bg-neutral-900 p-0.5">
+    <div role="tablist" aria-label="Studio view" className="flex gap-0.5 rounded-md border border-line bg-canvas p-0.5">
       {STUDIO_VIEWS.map(([id, label]) => (
         <button
           key={id}
@@ -23,9 +31,10 @@ function ViewSwitcher({ view, onSwitch }: { view: StudioView; onSwitch: (view: S
           aria-selected={id === view}
           aria-controls={`studio-view-${id}`}
           onClick={() => onSwitch(id)}
-          className={`rounded px-3 py-1 text-sm focus-visible:outline-2 focus-visible:outline-sky-400 ${
-            id === view ? 'bg-neutral-700 text-white' : 'text-neutral-400 hover:text-neutral-100'
-          }`}
+          className={classes(
+            'h-6 rounded px-2.5 text-xs font-medium',
+            id === view ? 'bg-raised text-fg shadow-sm' : 'text-fg-muted hover:text-fg',
+          )}
         >
           {label}
         </button>
@@ -34,10 +43,44 @@ function ViewSwitcher({ view, onSwitch }: { view: StudioView; onSwitch: (view: S
   );
 }
 
-function ViewContent({ view }: { view: StudioView }) {
-  if (view === 'arrangement') return <TrackList />;
+/** What an empty project offers: somewhere to start, each choice doing it at once. */
+function EmptyProject({ onImport }: { onImport: () => void }) {
+  const navigate = useNavigate();
+  return (
+    <EmptyState
+      icon={WaveformIcon}
+      title="Start your song"
+      description="Add a track to record or arrange on, bring in audio you already have, or let the AI generate a song to build on."
+      actions={
+        <>
+          <Button variant="primary" onClick={() => addTrack('audio')}>
+            <AddIcon aria-hidden />
+            Add a track
+          </Button>
+          <Button onClick={onImport}>
+            <ImportAudioIcon aria-hidden />
+            Import audio
+          </Button>
+          <Button onClick={() => void navigate('/generate')}>
+            <GenerateIcon aria-hidden />
+            Generate a song
+          </Button>
+        </>
+      }
+    />
+  );
+}
+
+function ViewContent({ view, onImport }: { view: StudioView; onImport: () => void }) {
+  const empty = useStudio((s) => s.project.tracks.length === 0);
+  if (view === 'arrangement') return empty ? <EmptyProject onImport={onImport} /> : <TrackList />;
   const label = STUDIO_VIEWS.find(([id]) => id === view)?.[1];
-  return <p className="p-8 text-center text-neutral-400">The {label} view is not available yet.</p>;
+  return (
+    <EmptyState
+      title={`The ${label} view is not available yet.`}
+      description="The arrangement view holds the project's tracks until then."
+    />
+  );
 }
 
 /** The studio: one open project, its views, track menu and edit history. */
@@ -45,29 +88,39 @@ export function Studio() {
   const projectId = useStudio((s) => s.project.id);
   const name = useStudio((s) => s.project.name);
   const unsaved = useStudio((s) => s.hasUnsavedChanges);
+  const navigate = useNavigate();
   const { view, visited, switchView } = useStudioView(projectId);
+  const audioImport = useAudioImport();
   useUndoKeys();
   useLeaveGuard(unsaved);
 
   return (
-    <div className="flex min-h-[calc(100vh-6rem)] flex-col rounded border border-neutral-800 bg-neutral-950 text-neutral-100">
-      <header className="flex flex-wrap items-center gap-3 border-b border-neutral-800 px-4 py-2">
-        <h2 className="text-lg font-semibold">{name}</h2>
+    <div className="flex h-full min-h-[calc(100vh-3rem)] flex-col bg-canvas text-fg">
+      <header className="flex flex-wrap items-center gap-x-3 gap-y-2 border-b border-line bg-panel px-3 py-2">
+        <h2 className="max-w-64 truncate text-sm font-semibold" title={name}>
+          {name}
+        </h2>
         {unsaved && (
-          <span className="text-xs text-amber-300" role="status">
+          <span className="text-xs text-warning-text" role="status">
             Unsaved changes
           </span>
         )}
         <ViewSwitcher view={view} onSwitch={switchView} />
         <div className="ml-auto flex items-center gap-2">
-          <SaveControls />
-          <HistoryControls />
-          <AddTrackMenu />
-          <ProjectMenu />
           <PresenceBar />
+          <SaveControls />
           <ShareButton />
+          <ProjectMenu />
         </div>
       </header>
+      <div role="toolbar" aria-label="Edit" className="flex items-center gap-1 border-b border-line bg-panel px-3 py-1">
+        <HistoryControls />
+        <span className="mx-1 h-5 w-px bg-line" aria-hidden />
+        <AddTrackMenu />
+        <IconButton icon={ImportAudioIcon} label="Import audio" onClick={audioImport.open} />
+        <IconButton icon={GenerateIcon} label="Generate a song" onClick={() => void navigate('/generate')} />
+        {audioImport.chooser}
+      </div>
       {visited.map((id) => (
         <section
           key={id}
@@ -77,7 +130,7 @@ export function Studio() {
           hidden={id !== view}
           className="min-h-0 flex-1 overflow-auto"
         >
-          <ViewContent view={id} />
+          <ViewContent view={id} onImport={audioImport.open} />
         </section>
       ))}
     </div>

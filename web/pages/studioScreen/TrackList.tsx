@@ -1,71 +1,165 @@
 import type { Track } from '../../studio/model/types';
 import { selectTrack, useStudio } from '../../studio/store/studioStore';
 import { addClipToTrack, deleteTrack, duplicateTrack, updateTrack } from '../../studio/store/trackActions';
-import { Button } from '../../ui/Button';
+import { classes } from '../../ui/classes';
+import { IconButton } from '../../ui/IconButton';
+import { AddIcon, DeleteIcon, DuplicateIcon } from '../../ui/icons';
+import { Tooltip } from '../../ui/Tooltip';
 
+const PIXELS_PER_SECOND = 16;
+const RULER_STEP_SECONDS = 4;
 const seconds = (value: number) => `${Math.round(value * 100) / 100}s`;
 
-function TrackRow({ track, selected }: { track: Track; selected: boolean }) {
+/** The M and S buttons of a track header: lit in the studio's mute and solo colours while on. */
+function StateButton({
+  letter,
+  label,
+  on,
+  onColour,
+  onToggle,
+}: {
+  letter: string;
+  label: string;
+  on: boolean;
+  onColour: string;
+  onToggle: () => void;
+}) {
+  return (
+    <Tooltip content={label}>
+      <button
+        type="button"
+        aria-label={label}
+        aria-pressed={on}
+        onClick={(event) => {
+          event.stopPropagation();
+          onToggle();
+        }}
+        className={classes(
+          'h-5 w-6 rounded text-2xs font-bold transition-colors',
+          on ? `${onColour} text-on-state` : 'border border-line bg-canvas text-fg-muted hover:bg-hover hover:text-fg',
+        )}
+      >
+        {letter}
+      </button>
+    </Tooltip>
+  );
+}
+
+function TrackHeader({ track }: { track: Track }) {
+  const playable = track.type === 'audio' || track.type === 'midi';
+  return (
+    <div className="flex w-60 shrink-0 items-center gap-2 border-r border-line bg-panel py-1.5 pr-1 pl-0">
+      <span className="h-9 w-1 shrink-0 rounded-r" style={{ backgroundColor: track.color }} aria-hidden />
+      <div className="flex min-w-0 flex-1 flex-col gap-1">
+        <div className="truncate text-sm font-medium">{track.name}</div>
+        <div className="flex items-center gap-1">
+          <StateButton
+            letter="M"
+            label={`Mute ${track.name}`}
+            on={track.muted}
+            onColour="bg-mute"
+            onToggle={() => updateTrack(track.id, { muted: !track.muted })}
+          />
+          <StateButton
+            letter="S"
+            label={`Solo ${track.name}`}
+            on={track.solo}
+            onColour="bg-solo"
+            onToggle={() => updateTrack(track.id, { solo: !track.solo })}
+          />
+          <span className="ml-1 text-2xs text-fg-subtle uppercase">{track.type}</span>
+        </div>
+      </div>
+      <div className="flex items-center">
+        {playable && (
+          <IconButton
+            icon={AddIcon}
+            size="sm"
+            label={`Add clip to ${track.name}`}
+            onClick={() => addClipToTrack(track.id)}
+          />
+        )}
+        <IconButton
+          icon={DuplicateIcon}
+          size="sm"
+          label={`Duplicate ${track.name}`}
+          onClick={() => duplicateTrack(track.id)}
+        />
+        <IconButton icon={DeleteIcon} size="sm" label={`Delete ${track.name}`} onClick={() => deleteTrack(track.id)} />
+      </div>
+    </div>
+  );
+}
+
+function TrackRow({ track, selected, laneWidth }: { track: Track; selected: boolean; laneWidth: number }) {
   const clips = [...track.clips].sort((a, b) => a.startTime - b.startTime);
   return (
     <li
       aria-label={track.name}
       aria-selected={selected}
+      data-track-id={track.id}
       onClick={() => selectTrack(track.id)}
-      className={`flex items-center gap-3 border-b border-neutral-800 px-3 py-2 ${selected ? 'bg-neutral-800/60' : ''}`}
+      className={classes('flex border-b border-line', selected && 'bg-accent-soft/40')}
     >
-      <span className="h-8 w-1.5 shrink-0 rounded" style={{ backgroundColor: track.color }} aria-hidden />
-      <div className="w-44 shrink-0">
-        <div className="truncate font-medium">{track.name}</div>
-        <div className="text-xs text-neutral-400 uppercase">{track.type}</div>
-      </div>
-      <Button
-        variant="ghost"
-        aria-pressed={track.muted}
-        aria-label={`Mute ${track.name}`}
-        className={track.muted ? 'text-amber-300' : ''}
-        onClick={() => updateTrack(track.id, { muted: !track.muted })}
+      <TrackHeader track={track} />
+      <ul
+        aria-label={`Clips on ${track.name}`}
+        className={classes('relative min-h-12 flex-1', track.muted && 'opacity-45')}
+        style={{ minWidth: laneWidth }}
       >
-        M
-      </Button>
-      <ul className="flex min-w-0 flex-1 flex-wrap gap-1" aria-label={`Clips on ${track.name}`}>
         {clips.map((clip) => (
           <li
             key={clip.id}
-            className="rounded px-2 py-0.5 text-xs text-neutral-950"
-            style={{ backgroundColor: clip.color }}
+            className="absolute inset-y-1 flex items-start overflow-hidden rounded border border-black/20 px-1.5 py-0.5 text-2xs font-medium whitespace-nowrap text-[#0b0d10]"
+            style={{
+              left: clip.startTime * PIXELS_PER_SECOND,
+              width: Math.max(24, clip.duration * PIXELS_PER_SECOND),
+              backgroundColor: clip.color,
+            }}
           >
             {clip.name} · {seconds(clip.startTime)}–{seconds(clip.startTime + clip.duration)}
           </li>
         ))}
       </ul>
-      {(track.type === 'audio' || track.type === 'midi') && (
-        <Button variant="ghost" onClick={() => addClipToTrack(track.id)}>
-          Add clip
-        </Button>
-      )}
-      <Button variant="ghost" aria-label={`Duplicate ${track.name}`} onClick={() => duplicateTrack(track.id)}>
-        Duplicate
-      </Button>
-      <Button variant="ghost" aria-label={`Delete ${track.name}`} onClick={() => deleteTrack(track.id)}>
-        Delete
-      </Button>
     </li>
   );
 }
 
-/** Tracks and their clips as a plain list; the arrangement timeline replaces it. */
+/** Seconds along the top of the lanes. */
+function Ruler({ lengthSeconds }: { lengthSeconds: number }) {
+  const marks = Array.from({ length: Math.floor(lengthSeconds / RULER_STEP_SECONDS) + 1 }, (_, i) => i);
+  return (
+    <div className="sticky top-0 z-10 flex h-6 border-b border-line bg-panel" aria-hidden="true">
+      <div className="w-60 shrink-0 border-r border-line" />
+      <div className="relative flex-1">
+        {marks.map((i) => (
+          <span
+            key={i}
+            className="absolute top-0 h-full border-l border-line pl-1 text-2xs leading-6 text-fg-subtle"
+            style={{ left: i * RULER_STEP_SECONDS * PIXELS_PER_SECOND }}
+          >
+            {seconds(i * RULER_STEP_SECONDS)}
+          </span>
+        ))}
+      </div>
+    </div>
+  );
+}
+
+/** Track headers with their clips laid out in time; the arrangement timeline replaces the lanes. */
 export function TrackList() {
   const tracks = useStudio((s) => s.project.tracks);
   const selectedId = useStudio((s) => s.selectedTrackId);
-  if (tracks.length === 0) {
-    return <p className="p-8 text-center text-neutral-400">No tracks yet. Add one from “Add track”.</p>;
-  }
+  const end = Math.max(60, ...tracks.flatMap((t) => t.clips.map((c) => c.startTime + c.duration)));
+  const laneWidth = (end + RULER_STEP_SECONDS) * PIXELS_PER_SECOND;
   return (
-    <ul aria-label="Tracks" className="flex flex-col">
-      {tracks.map((track) => (
-        <TrackRow key={track.id} track={track} selected={track.id === selectedId} />
-      ))}
-    </ul>
+    <div className="min-w-max">
+      <Ruler lengthSeconds={end} />
+      <ul aria-label="Tracks" className="flex flex-col">
+        {tracks.map((track) => (
+          <TrackRow key={track.id} track={track} selected={track.id === selectedId} laneWidth={laneWidth} />
+        ))}
+      </ul>
+    </div>
   );
 }

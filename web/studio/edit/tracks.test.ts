@@ -3,6 +3,7 @@ import { addFxBus } from './fxBus';
 import { applyOutcome, isRefusal, type Outcome } from './outcome';
 import { fullProject, projectWith } from '../../tests/support/testProject';
 import {
+  addAudioFileTrack,
   addClipToTrack,
   addKindTrack,
   addTrack,
@@ -24,12 +25,30 @@ const adders: [string, (p: Project) => Outcome][] = [
   ['duplicateTrack', (p) => duplicateTrack(p, 'track-0')],
   ['addFxBus send', (p) => addFxBus(p, 'reverb-send')],
   ['addFxBus summing', (p) => addFxBus(p, 'drum-bus', ['track-0'])],
+  ['addAudioFileTrack', (p) => addAudioFileTrack(p, { name: 'a.wav', audioUrl: 'blob:a', durationSeconds: 1 })],
 ];
 
 describe('the 32-track limit', () => {
   it.each(adders)('%s refuses on a project with 32 tracks and adds on one with 31', (_, add) => {
     expect(add(fullProject(32))).toEqual({ refused: 'Maximum of 32 tracks reached' });
     expect(applyOutcome(fullProject(31), add(fullProject(31))).tracks).toHaveLength(32);
+  });
+});
+
+describe('addAudioFileTrack', () => {
+  it.each([
+    ['Vocal take 3.final.wav', 'Vocal take 3.final'],
+    ['.wav', 'Track 2'],
+    ['drums', 'drums'],
+  ])('a file named "%s" becomes the track and clip "%s", the whole file from 0', (file, name) => {
+    const project = projectWith([{ name: 'Track 1' }]);
+    const outcome = addAudioFileTrack(project, { name: file, audioUrl: 'blob:x', durationSeconds: 12.5 });
+    expect(isRefusal(outcome) ? null : outcome.description).toBe('Import audio');
+    const added = applyOutcome(project, outcome).tracks.at(-1);
+    expect(added).toMatchObject({ type: 'audio', name, color: '#F87171' });
+    expect(added?.clips).toEqual([
+      expect.objectContaining({ name, startTime: 0, duration: 12.5, audioUrl: 'blob:x', color: '#F87171' }),
+    ]);
   });
 });
 

@@ -160,6 +160,17 @@ function placeholderKind(track: Track): 'drums' | 'bass' | 'tone' {
 }
 
 /** An 8-second placeholder clip at the playhead that marks where audio is still to come. */
+/** An imported audio file: a new audio track named after the file, holding the whole file as one clip at 0. */
+export function addAudioFileTrack(
+  project: Project,
+  file: { name: string; audioUrl: string; durationSeconds: number },
+): Outcome {
+  const name = file.name.replace(/\.[^.]+$/, '') || nextTrackName(project, 'audio');
+  const color = paletteColor(project.tracks.length);
+  const clip = createClip({ name, startTime: 0, duration: file.durationSeconds, audioUrl: file.audioUrl, color });
+  return appendTracks(project, 'Import audio', [createTrack({ type: 'audio', name, color, clips: [clip] })]);
+}
+
 export function addClipToTrack(project: Project, trackId: string, playhead: number): Outcome {
   const track = project.tracks.find((t) => t.id === trackId);
   if (!track) return nothing;

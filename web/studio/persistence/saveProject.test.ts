@@ -403,6 +403,25 @@ describe('autosave', () => {
     expect(state().autoSaveStatus).toBe('idle');
   });
 
+  it('stores nothing of a project whose naming was cancelled until a save names it', async () => {
+    const saver = createProjectSaver(deps());
+    edit();
+    prompts = [null];
+    expect(await saver.save()).toBe(false);
+    expect(saver.autosavePaused).toBe(true);
+    expect(await autosaveOnce(saver, signedIn)).toBe(false);
+    const stop = startAutosave(saver, AUTOSAVE_INTERVAL_MS, signedIn);
+    await vi.advanceTimersByTimeAsync(AUTOSAVE_INTERVAL_MS * 3);
+    stop();
+    expect(table.calls).toEqual([]);
+    expect(state().autoSaveStatus).toBe('idle');
+
+    prompts = ['Night Drive'];
+    expect(await saver.save()).toBe(true);
+    expect(table.calls).toEqual(['insert']);
+    expect(saver.autosavePaused).toBe(false);
+  });
+
   it('stays paused after lost permission until a manual save; keeps running after a conflict', async () => {
     openStored({}, { team_id: 'team-1' });
     table.readOnly.add(PROJECT_ID);

@@ -111,6 +111,9 @@ type UpdateOutcome = { head: RowHead } | { refused: 'conflict' | 'newer' | 'deni
 export function createProjectSaver(deps: SaveDeps): ProjectSaver {
   let inFlight = false;
   let paused = false;
+  // The project whose naming prompt was cancelled: nothing of it is stored, autosave included,
+  // until a save gives it a name.
+  let nameDeclinedFor: string | null = null;
   let statusTimer: ReturnType<typeof setTimeout> | undefined;
 
   const showStatus = (status: AutoSaveStatus) => {
@@ -197,9 +200,11 @@ export function createProjectSaver(deps: SaveDeps): ProjectSaver {
     if (manual && studioStore.getState().project.name === PROJECT_DEFAULTS.name) {
       const answer = await deps.prompt({ ...NAME_PROMPT, defaultValue: PROJECT_DEFAULTS.name });
       if (answer === null) {
+        nameDeclinedFor = studioStore.getState().project.id;
         deps.notify({ kind: 'info', title: SAVE_MESSAGES.cancelled });
         return false;
       }
+      nameDeclinedFor = null;
       const name = answer.trim() || PROJECT_DEFAULTS.name;
       updateProject((draft) => void (draft.name = name), 'Rename project');
     }
@@ -237,7 +242,7 @@ export function createProjectSaver(deps: SaveDeps): ProjectSaver {
 
   const saver: ProjectSaver = {
     get autosavePaused() {
-      return paused;
+      return paused || studioStore.getState().project.id === nameDeclinedFor;
     },
     get inFlight() {
       return inFlight;

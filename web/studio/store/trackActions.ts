@@ -24,6 +24,8 @@ export const deleteTrack = (id: string) => edit((p) => tracks.deleteTrack(p, id)
 export const reorderTracks = (from: number, to: number) => edit((p) => tracks.reorderTracks(p, from, to));
 export const updateTrack = (id: string, fields: Partial<Track>) => edit((p) => tracks.updateTrack(p, id, fields));
 export const toggleBusInput = (busId: string, trackId: string) => edit((p) => tracks.toggleBusInput(p, busId, trackId));
+export const addAudioFileTrack = (file: Parameters<typeof tracks.addAudioFileTrack>[1]) =>
+  addAndLog((p) => tracks.addAudioFileTrack(p, file));
 export const addClipToTrack = (trackId: string, playhead = 0) =>
   edit((p) => tracks.addClipToTrack(p, trackId, playhead));
 

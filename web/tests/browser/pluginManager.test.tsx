@@ -3,7 +3,7 @@ import { page, userEvent } from 'vitest/browser';
 import { reloadCatalogue } from '../../services/native/catalogueStore';
 import { installFakeShell } from '../support/fakeShell';
 import { NativePluginManager } from '../../pages/settings/plugins/NativePluginManager';
-import { cleanup, render } from './render';
+import { cleanup, render, renderRoutes } from './render';
 
 const scanReply = JSON.stringify({
   bundles: [
@@ -52,7 +52,9 @@ describe('native plug-in manager in the desktop shell', () => {
   it('scans, lists the plug-ins, reports the summary and offers "Try again" for quarantined bundles', async () => {
     const shell = installFakeShell({ plugin_scan: () => scanReply });
     render(<NativePluginManager />);
-    await expect.element(page.getByText('Scan to find CLAP plugins installed on this computer.')).toBeVisible();
+    await expect
+      .element(page.getByText('Scan to find CLAP and VST3 plugins installed on this computer.'))
+      .toBeVisible();
 
     await page.getByRole('button', { name: 'Scan' }).click();
     await expect.element(page.getByText('Found 3 plugins')).toBeVisible();
@@ -89,7 +91,11 @@ describe('native plug-in manager in the desktop shell', () => {
     await expect.element(page.getByText('Found 0 plugins')).toBeVisible();
     expect(shell.calls[0]?.payload).toEqual({ roots: ['/opt/clap', '/srv/plugins'] });
     await expect
-      .element(page.getByText('No CLAP plugins found. If yours are installed somewhere unusual, add the folder below.'))
+      .element(
+        page.getByText(
+          'No CLAP or VST3 plugins found. If yours are installed somewhere unusual, add the folder below.',
+        ),
+      )
       .toBeVisible();
 
     await page.getByRole('button', { name: 'Stop searching /opt/clap' }).click();
@@ -119,15 +125,17 @@ describe('native plug-in manager in the desktop shell', () => {
 });
 
 describe('native plug-in manager in a browser tab', () => {
-  it('explains that native plug-ins need the desktop app and offers no scan', async () => {
-    render(<NativePluginManager />);
+  it('explains that native plug-ins need the desktop app, leads to it and offers no scan', async () => {
+    renderRoutes([{ path: '/settings/plugins', element: <NativePluginManager /> }], '/settings/plugins');
     await expect
       .element(
         page.getByText(
-          'Plugins installed on your computer need the Quorvale desktop app — a browser tab cannot load native code. Web Audio Modules, below, work here and on the desktop.',
+          'Plugins installed on your computer need the Quorvale desktop app — a browser tab cannot load native code.',
         ),
       )
       .toBeVisible();
+    await expect.element(page.getByRole('link', { name: 'Get the desktop app' })).toHaveAttribute('href', '/download');
+    expect(page.getByText(/Web Audio Modules/).elements()).toHaveLength(0);
     expect(page.getByRole('button', { name: 'Scan' }).elements()).toHaveLength(0);
   });
 });

@@ -33,6 +33,7 @@ function showStudio(address: string) {
             ),
           },
           { path: '/dashboard', element: <h1>Dashboard</h1> },
+          { path: '/generate', element: <h1>Generate</h1> },
         ],
       },
     ],
@@ -47,7 +48,7 @@ function openStudio(address = '/studio', tracks: Track[] = []) {
 }
 
 async function addFromMenu(item: string): Promise<void> {
-  await page.getByRole('button', { name: '+ Add track' }).click();
+  await page.getByRole('button', { name: 'Add track', exact: true }).click();
   await page.getByRole('menuitem', { name: item }).click();
 }
 
@@ -56,11 +57,88 @@ const trackRow = (name: string) => page.getByRole('listitem', { name, exact: tru
 beforeEach(() => localStorage.clear());
 afterEach(() => cleanup());
 
+/** A mono 16-bit WAV of `seconds` of silence, as a file a person would pick. */
+function silentWav(name: string, seconds: number, sampleRate = 8000): File {
+  const frames = Math.round(seconds * sampleRate);
+  const view = new DataView(new ArrayBuffer(44 + frames * 2));
+  const text = (offset: number, value: string) =>
+    [...value].forEach((char, i) => view.setUint8(offset + i, char.charCodeAt(0)));
+  text(0, 'RIFF');
+  view.setUint32(4, 36 + frames * 2, true);
+  text(8, 'WAVEfmt ');
+  view.setUint32(16, 16, true);
+  view.setUint16(20, 1, true);
+  view.setUint16(22, 1, true);
+  view.setUint32(24, sampleRate, true);
+  view.setUint32(28, sampleRate * 2, true);
+  view.setUint16(32, 2, true);
+  view.setUint16(34, 16, true);
+  text(36, 'data');
+  view.setUint32(40, frames * 2, true);
+  return new File([view.buffer], name, { type: 'audio/wav' });
+}
+
+describe('empty studio', () => {
+  it('offers a track and an audio import, each adding it at once', async () => {
+    openStudio();
+    const empty = page.getByRole('heading', { name: 'Start your song' });
+    await expect.element(empty).toBeVisible();
+    await page.screenshot({ path: '../../test-results/studio-empty.png', element: document.body });
+
+    // Both "Import audio" buttons open this chooser; a test cannot answer the system's file dialog.
+    await expect.element(page.getByRole('button', { name: 'Import audio' }).first()).toBeVisible();
+    await userEvent.upload(page.getByLabelText('Audio files to import'), silentWav('Vocal take.wav', 2.5));
+    await expect.element(trackRow('Vocal take')).toBeVisible();
+    expect(studioStore.getState().project.tracks[0]?.clips[0]).toMatchObject({ name: 'Vocal take', duration: 2.5 });
+    await userEvent.keyboard('{Control>}z{/Control}');
+    await expect.element(empty).toBeVisible();
+
+    await page.getByRole('button', { name: 'Add a track' }).click();
+    await expect.element(trackRow('Track 1')).toBeVisible();
+  });
+
+  it('leads to the Generate page from the empty project and from the toolbar', async () => {
+    for (const which of [0, 1]) {
+      const { router } = openStudio();
+      await page.getByRole('button', { name: 'Generate a song' }).nth(which).click();
+      await expect.poll(() => router.state.location.pathname).toBe('/generate');
+    }
+  });
+
+  it('tells when a chosen file is not audio and adds nothing', async () => {
+    openStudio();
+    await userEvent.upload(page.getByLabelText('Audio files to import'), new File(['not audio'], 'notes.txt'));
+    await expect.element(page.getByText('Could not read "notes.txt" as audio.')).toBeVisible();
+    expect(studioStore.getState().project.tracks).toEqual([]);
+  });
+});
+
+describe('track headers', () => {
+  it('light mute and solo while on, and disabled undo looks disabled', async () => {
+    openStudio('/studio', [createTrack({ name: 'Drums' })]);
+    const undo = page.getByRole('button', { name: 'Undo' });
+    await expect.element(undo).toBeDisabled();
+    expect(getComputedStyle(undo.element()).opacity).toBe('0.4');
+
+    const mute = page.getByRole('button', { name: 'Mute Drums' });
+    const solo = page.getByRole('button', { name: 'Solo Drums' });
+    const offColour = getComputedStyle(mute.element()).backgroundColor;
+    await mute.click();
+    await expect.element(mute).toHaveAttribute('aria-pressed', 'true');
+    await expect.element(solo).toHaveAttribute('aria-pressed', 'false');
+    expect(getComputedStyle(mute.element()).backgroundColor).not.toBe(offColour);
+    await solo.click();
+    await expect.element(solo).toHaveAttribute('aria-pressed', 'true');
+    expect(studioStore.getState().project.tracks[0]).toMatchObject({ muted: true, solo: true });
+    await page.screenshot({ path: '../../test-results/studio-track-states.png', element: document.body });
+  });
+});
+
 describe('studio page', () => {
   it('undoes and redoes by buttons, keys and the history, with each step labelled', async () => {
     await page.viewport(1280, 720);
     openStudio();
-    await expect.element(page.getByText('No tracks yet. Add one from “Add track”.')).toBeVisible();
+    await expect.element(page.getByRole('heading', { name: 'Start your song' })).toBeVisible();
     await expect.element(page.getByRole('button', { name: 'Undo' })).toBeDisabled();
 
     await addFromMenu('Audio track');

@@ -20,7 +20,7 @@ export const SIGNED_OUT_PAGES: PageVisit[] = [
   { name: 'sign-up', path: '/signup', ready: heading('Create your account') },
   { name: 'confirm-email', path: '/auth/confirm', ready: heading('Confirming your email...') },
   { name: 'reset-password', path: '/reset-password', ready: heading(/Invalid Reset Link|Set New Password/) },
-  { name: 'plugin-settings', path: '/settings/plugins', ready: heading('Plug-ins') },
+  { name: 'plugin-settings', path: '/settings/plugins', ready: heading(/^Plugins$/) },
   { name: 'shared-project', path: '/play/demo', ready: heading('Shared project') },
   { name: 'shared-generation', path: '/s/demo', ready: heading('Shared generation') },
   { name: 'information', path: '/features', ready: heading('Features') },

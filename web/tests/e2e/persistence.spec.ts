@@ -17,7 +17,7 @@ async function openStudio(page: Page, projectId?: string): Promise<void> {
 }
 
 async function addAudioTrack(page: Page): Promise<void> {
-  await page.getByRole('button', { name: '+ Add track' }).click();
+  await page.getByRole('button', { name: 'Add track', exact: true }).click();
   await page.getByRole('menuitem', { name: 'Audio track', exact: true }).click();
 }
 

@@ -9,9 +9,9 @@ test('the studio route edits a project and undoes by key inside the signed-in fr
   await page.goto(appUrl('/studio?view=arrangement'));
   await expect(page.getByRole('navigation', { name: 'Main' })).toBeVisible();
 
-  await page.getByRole('button', { name: '+ Add track' }).click();
+  await page.getByRole('button', { name: 'Add track', exact: true }).click();
   await page.getByRole('menuitem', { name: 'Drum Glue Bus' }).click();
-  await page.getByRole('button', { name: '+ Add track' }).click();
+  await page.getByRole('button', { name: 'Add track', exact: true }).click();
   await page.getByRole('menuitem', { name: 'Audio track' }).click();
   await page.getByRole('button', { name: 'Add clip' }).click();
   await expect(page.getByText('New Clip · 0s–8s')).toBeVisible();
@@ -35,7 +35,7 @@ test('leaving the studio by a sidebar link or Back asks first while changes are 
   await sidebar.getByRole('link', { name: 'Studio' }).click();
   await expect(page).toHaveURL(appUrl('/studio'));
 
-  await page.getByRole('button', { name: '+ Add track' }).click();
+  await page.getByRole('button', { name: 'Add track', exact: true }).click();
   await page.getByRole('menuitem', { name: 'Audio track' }).click();
   const question = page.getByRole('dialog', { name: 'Leave the studio?' });
 

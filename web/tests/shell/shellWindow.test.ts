@@ -160,11 +160,11 @@ describe.skipIf(!shellReady)('the studio in the desktop shell window, signed in 
     );
     await window.click(button('Project'));
     await window.click(menuItem('Import project…'));
-    await window.type("//input[@type='file']", source);
+    await window.type("//*[@role='dialog']//input[@type='file']", source);
     await window.click(button('Import'));
     await window.waitForText('Replaced project — 1 tracks');
 
-    await window.click(button('+ Add track'));
+    await window.click(button('Add track'));
     await window.click(menuItem('Audio track'));
     await window.waitForText('Track 1');
 

@@ -35,10 +35,10 @@ export function DialogHost() {
     <Dialog.Root open={request !== undefined} onOpenChange={(open) => !open && cancel()}>
       <Dialog.Portal>
         <Dialog.Overlay className="fixed inset-0 z-50 bg-black/60" />
-        <Dialog.Content className="fixed top-1/3 left-1/2 z-50 w-[min(28rem,90vw)] -translate-x-1/2 rounded-lg border border-neutral-700 bg-neutral-900 p-5 text-neutral-100 shadow-xl">
+        <Dialog.Content className="fixed top-1/3 left-1/2 z-50 w-[min(28rem,90vw)] -translate-x-1/2 rounded-lg border border-line-strong bg-panel p-5 text-fg shadow-xl">
           <Dialog.Title className="text-base font-semibold">{options?.title}</Dialog.Title>
           {options?.description ? (
-            <Dialog.Description className="mt-1 text-sm text-neutral-400">{options.description}</Dialog.Description>
+            <Dialog.Description className="mt-1 text-sm text-fg-muted">{options.description}</Dialog.Description>
           ) : (
             <Dialog.Description className="sr-only">{options?.title}</Dialog.Description>
           )}
@@ -52,7 +52,7 @@ export function DialogHost() {
               <input
                 ref={inputRef}
                 aria-label={options?.title}
-                className="mt-4 h-9 w-full rounded border border-neutral-700 bg-neutral-950 px-2 text-sm"
+                className="mt-4 h-9 w-full rounded border border-line-strong bg-canvas px-2 text-sm"
                 placeholder={request.options.placeholder}
                 value={value}
                 onChange={(event) => setValue(event.target.value)}

@@ -1,5 +1,6 @@
-import { DropdownMenu } from 'radix-ui';
-import { Button } from '../Button';
+import { IconButton } from '../IconButton';
+import { DarkThemeIcon, LightThemeIcon, SystemThemeIcon } from '../icons';
+import { Menu, MenuCheckboxItem, MenuRadioGroup, MenuRadioItem, MenuSeparator } from '../Menu';
 import { useTheme, type Theme } from './theme';
 
 const CHOICES: [Theme, string][] = [
@@ -8,41 +9,23 @@ const CHOICES: [Theme, string][] = [
   ['system', 'System'],
 ];
 
+const ICONS = { light: LightThemeIcon, dark: DarkThemeIcon, system: SystemThemeIcon };
+
 export function ThemeMenu() {
   const { theme, setTheme, highContrast, setHighContrast } = useTheme();
   return (
-    <DropdownMenu.Root>
-      <DropdownMenu.Trigger asChild>
-        <Button variant="ghost" aria-label="Toggle theme">
-          {theme === 'light' ? '☀' : theme === 'dark' ? '☾' : '◐'}
-        </Button>
-      </DropdownMenu.Trigger>
-      <DropdownMenu.Portal>
-        <DropdownMenu.Content
-          align="end"
-          className="z-50 min-w-40 rounded border border-neutral-700 bg-neutral-900 p-1 text-sm text-neutral-100 shadow-lg"
-        >
-          <DropdownMenu.RadioGroup value={theme} onValueChange={(value) => setTheme(value as Theme)}>
-            {CHOICES.map(([value, label]) => (
-              <DropdownMenu.RadioItem
-                key={value}
-                value={value}
-                className="cursor-pointer rounded px-2 py-1 outline-none data-[highlighted]:bg-neutral-800 data-[state=checked]:text-sky-300"
-              >
-                {label}
-              </DropdownMenu.RadioItem>
-            ))}
-          </DropdownMenu.RadioGroup>
-          <DropdownMenu.Separator className="my-1 h-px bg-neutral-800" />
-          <DropdownMenu.CheckboxItem
-            checked={highContrast}
-            onCheckedChange={(checked) => setHighContrast(checked === true)}
-            className="cursor-pointer rounded px-2 py-1 outline-none data-[highlighted]:bg-neutral-800"
-          >
-            High contrast
-          </DropdownMenu.CheckboxItem>
-        </DropdownMenu.Content>
-      </DropdownMenu.Portal>
-    </DropdownMenu.Root>
+    <Menu align="end" trigger={<IconButton icon={ICONS[theme]} label="Toggle theme" />}>
+      <MenuRadioGroup value={theme} onValueChange={(value) => setTheme(value as Theme)}>
+        {CHOICES.map(([value, label]) => (
+          <MenuRadioItem key={value} value={value}>
+            {label}
+          </MenuRadioItem>
+        ))}
+      </MenuRadioGroup>
+      <MenuSeparator />
+      <MenuCheckboxItem checked={highContrast} onCheckedChange={(checked) => setHighContrast(checked === true)}>
+        High contrast
+      </MenuCheckboxItem>
+    </Menu>
   );
 }

@@ -1,5 +1,6 @@
 import { useId, useState, type FormEvent } from 'react';
 import { Label } from 'radix-ui';
+import { Link } from 'react-router';
 import { nativePlugins, listFailures } from '../../../services/native/catalogue';
 import { catalogue } from '../../../services/native/catalogueStore';
 import { scanPlugins, scanSummary } from '../../../services/native/pluginScan';
@@ -8,7 +9,7 @@ import { showNotice } from '../../../ui/notices';
 import { Button } from '../../../ui/Button';
 import { usePluginCatalogue } from './usePluginCatalogue';
 
-/** The native half of the plug-in manager: installed CLAP plug-ins, scan failures, extra folders. */
+/** The native half of the plug-in manager: installed CLAP and VST3 plug-ins, scan failures, extra folders. */
 export function NativePluginManager() {
   const current = usePluginCatalogue();
   const [scanning, setScanning] = useState(false);
@@ -42,8 +43,9 @@ export function NativePluginManager() {
           <h2 id="installed-plugins" className="text-lg font-semibold">
             Installed plugins
           </h2>
-          <p className="text-sm text-neutral-400">
-            CLAP plugins already on this computer. They are applied when you export or bounce, not during live playback.
+          <p className="text-sm text-fg-muted">
+            CLAP and VST3 plugins already on this computer. They are applied when you export or bounce, not during live
+            playback.
           </p>
         </div>
         {desktop && (
@@ -54,25 +56,27 @@ export function NativePluginManager() {
       </header>
 
       {!desktop ? (
-        <p className="rounded border border-neutral-800 p-3 text-sm text-neutral-300">
-          Plugins installed on your computer need the Quorvale desktop app — a browser tab cannot load native code. Web
-          Audio Modules, below, work here and on the desktop.
+        <p className="rounded border border-line p-3 text-sm text-fg-muted">
+          Plugins installed on your computer need the Quorvale desktop app — a browser tab cannot load native code.{' '}
+          <Link to="/download" className="text-accent-text underline">
+            Get the desktop app
+          </Link>
         </p>
       ) : plugins.length === 0 ? (
-        <p className="text-sm text-neutral-400">
+        <p className="text-sm text-fg-muted">
           {current.lastScan === undefined
-            ? 'Scan to find CLAP plugins installed on this computer.'
-            : 'No CLAP plugins found. If yours are installed somewhere unusual, add the folder below.'}
+            ? 'Scan to find CLAP and VST3 plugins installed on this computer.'
+            : 'No CLAP or VST3 plugins found. If yours are installed somewhere unusual, add the folder below.'}
         </p>
       ) : (
-        <ul aria-label="Installed plugins" className="divide-y divide-neutral-800 rounded border border-neutral-800">
+        <ul aria-label="Installed plugins" className="divide-y divide-line rounded border border-line">
           {plugins.map((plugin) => (
             <li key={plugin.uid} className="flex items-center justify-between px-3 py-2 text-sm">
               <span>
                 <span className="font-medium">{plugin.name}</span>
-                <span className="text-neutral-400"> · {plugin.vendor}</span>
+                <span className="text-fg-muted"> · {plugin.vendor}</span>
               </span>
-              <span className="text-xs uppercase text-neutral-500">
+              <span className="text-xs uppercase text-fg-subtle">
                 {plugin.format} {plugin.isInstrument ? 'instrument' : 'effect'}
               </span>
             </li>
@@ -87,13 +91,10 @@ export function NativePluginManager() {
           </h3>
           <ul className="flex flex-col gap-1">
             {failures.map((failure) => (
-              <li
-                key={failure.path}
-                className="flex items-center justify-between gap-3 rounded bg-neutral-900 px-3 py-2"
-              >
+              <li key={failure.path} className="flex items-center justify-between gap-3 rounded bg-panel px-3 py-2">
                 <span className="min-w-0 text-sm">
                   <span className="block truncate font-mono text-xs">{failure.path}</span>
-                  <span className="block text-red-300">{failure.error}</span>
+                  <span className="block text-danger-text">{failure.error}</span>
                 </span>
                 {failure.quarantined && <Button onClick={() => catalogue.retryBundle(failure.path)}>Try again</Button>}
               </li>
@@ -112,19 +113,19 @@ export function NativePluginManager() {
             value={folder}
             onChange={(event) => setFolder(event.target.value)}
             placeholder="/path/to/plugins"
-            className="h-8 flex-1 rounded border border-neutral-700 bg-neutral-900 px-2 text-sm"
+            className="h-8 flex-1 rounded border border-line-strong bg-panel px-2 text-sm"
           />
           <Button type="submit">Add</Button>
         </form>
         <ul className="flex flex-wrap gap-2">
           {current.searchPaths.map((path) => (
-            <li key={path} className="flex items-center gap-1 rounded-full bg-neutral-800 py-0.5 pl-3 pr-1 text-xs">
+            <li key={path} className="flex items-center gap-1 rounded-full bg-raised py-0.5 pl-3 pr-1 text-xs">
               <span className="font-mono">{path}</span>
               <button
                 type="button"
                 aria-label={`Stop searching ${path}`}
                 onClick={() => catalogue.removeSearchPath(path)}
-                className="rounded-full px-1.5 text-neutral-400 hover:bg-neutral-700 hover:text-neutral-100"
+                className="rounded-full px-1.5 text-fg-muted hover:bg-hover hover:text-fg"
               >
                 ×
               </button>

@@ -71,15 +71,15 @@ export function PresenceBar() {
         <Popover.Content
           align="end"
           sideOffset={4}
-          className="z-50 w-64 rounded border border-neutral-700 bg-neutral-900 p-3 text-sm text-neutral-100 shadow-lg"
+          className="z-50 w-64 rounded border border-line-strong bg-panel p-3 text-sm text-fg shadow-lg"
         >
-          <h3 className="mb-2 text-xs font-semibold text-neutral-400">Collaborators ({others.length})</h3>
+          <h3 className="mb-2 text-xs font-semibold text-fg-muted">Collaborators ({others.length})</h3>
           <ul aria-label="People in this project" className="mb-3 flex flex-col gap-1.5">
             {others.map((person) => (
               <li key={person.userId} aria-label={person.name} className="flex items-center gap-2">
                 <Avatar person={person} />
                 <span className="min-w-0 flex-1 truncate">{person.name}</span>
-                <span className="rounded bg-neutral-800 px-1.5 text-[11px] text-neutral-300">
+                <span className="rounded bg-raised px-1.5 text-[11px] text-fg-muted">
                   {editing.has(person.userId) ? 'Editing' : 'Online'}
                 </span>
               </li>

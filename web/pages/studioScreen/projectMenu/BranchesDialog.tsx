@@ -38,13 +38,13 @@ export function BranchesDialog({ open, onOpenChange }: { open: boolean; onOpenCh
       open={open}
       onOpenChange={onOpenChange}
     >
-      <ul className="flex flex-col divide-y divide-neutral-800 text-sm" aria-label="Branches">
+      <ul className="flex flex-col divide-y divide-line text-sm" aria-label="Branches">
         {branches.map((branch) => (
           <li key={branch.id} className="flex items-center gap-2 py-1.5">
             <span className="flex-1">
               {branch.name}
-              {branch.isActive && <span className="ml-1 text-xs text-emerald-300">(active)</span>}
-              <span className="block text-xs text-neutral-500">
+              {branch.isActive && <span className="ml-1 text-xs text-success-text">(active)</span>}
+              <span className="block text-xs text-fg-subtle">
                 {branch.tracks.length} tracks{branch.parentBranch && ` · from ${branch.parentBranch}`}
               </span>
             </span>
@@ -74,14 +74,14 @@ export function BranchesDialog({ open, onOpenChange }: { open: boolean; onOpenCh
         <input
           aria-label="Branch name"
           placeholder="Branch name"
-          className="h-8 rounded border border-neutral-700 bg-neutral-950 px-2 text-sm"
+          className="h-8 rounded border border-line-strong bg-canvas px-2 text-sm"
           value={name}
           onChange={(e) => setName(e.target.value)}
         />
         <input
           aria-label="Branch description"
           placeholder="Description (optional)"
-          className="h-8 rounded border border-neutral-700 bg-neutral-950 px-2 text-sm"
+          className="h-8 rounded border border-line-strong bg-canvas px-2 text-sm"
           value={description}
           onChange={(e) => setDescription(e.target.value)}
         />

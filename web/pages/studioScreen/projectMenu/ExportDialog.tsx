@@ -40,9 +40,9 @@ export function ExportDialog({ open, onOpenChange }: { open: boolean; onOpenChan
         <input type="checkbox" checked={embedAudio} onChange={(e) => setEmbedAudio(e.target.checked)} />
         Embed audio
       </label>
-      <fieldset className="mt-3 rounded border border-neutral-800 p-2">
-        <legend className="px-1 text-xs text-neutral-400">Tracks</legend>
-        {project.tracks.length === 0 && <p className="text-sm text-neutral-500">This project has no tracks.</p>}
+      <fieldset className="mt-3 rounded border border-line p-2">
+        <legend className="px-1 text-xs text-fg-muted">Tracks</legend>
+        {project.tracks.length === 0 && <p className="text-sm text-fg-subtle">This project has no tracks.</p>}
         {project.tracks.map((track) => (
           <label key={track.id} className="flex items-center gap-2 text-sm">
             <input type="checkbox" checked={!left.has(track.id)} onChange={() => toggle(track.id)} />

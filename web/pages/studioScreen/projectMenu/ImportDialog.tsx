@@ -41,7 +41,7 @@ export function ImportDialog({ open, onOpenChange }: { open: boolean; onOpenChan
         />
       </label>
       <fieldset className="mt-3 flex flex-col gap-1">
-        <legend className="text-xs text-neutral-400">How to import</legend>
+        <legend className="text-xs text-fg-muted">How to import</legend>
         {MODES.map(([value, label]) => (
           <label key={value} className="flex items-center gap-2 text-sm">
             <input type="radio" name="import-mode" checked={mode === value} onChange={() => setMode(value)} />

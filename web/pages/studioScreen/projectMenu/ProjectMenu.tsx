@@ -3,13 +3,12 @@ import { useEffect, useState } from 'react';
 import { ensureMainBranch } from '../../../studio/persistence/branches';
 import { useStudio } from '../../../studio/store/studioStore';
 import { Button } from '../../../ui/Button';
+import { ChevronDownIcon, ProjectIcon } from '../../../ui/icons';
+import { MENU_CLASSES, MENU_ITEM_CLASSES } from '../../../ui/Menu';
 import { BranchesDialog } from './BranchesDialog';
 import { ExportDialog } from './ExportDialog';
 import { ImportDialog } from './ImportDialog';
 import { VersionHistoryDialog } from './VersionHistoryDialog';
-
-const MENU = 'z-50 min-w-48 rounded border border-neutral-700 bg-neutral-900 p-1 text-sm text-neutral-100 shadow-lg';
-const ITEM = 'cursor-pointer rounded px-2 py-1 outline-none data-[highlighted]:bg-neutral-800';
 
 type Open = 'export' | 'import' | 'history' | 'branches' | null;
 
@@ -39,12 +38,16 @@ export function ProjectMenu() {
     <>
       <DropdownMenu.Root>
         <DropdownMenu.Trigger asChild>
-          <Button>Project</Button>
+          <Button size="sm" className="h-7">
+            <ProjectIcon aria-hidden />
+            Project
+            <ChevronDownIcon aria-hidden className="text-fg-subtle" />
+          </Button>
         </DropdownMenu.Trigger>
         <DropdownMenu.Portal>
-          <DropdownMenu.Content align="end" className={MENU}>
+          <DropdownMenu.Content align="end" className={MENU_CLASSES}>
             {ITEMS.map(([which, label]) => (
-              <DropdownMenu.Item key={which} className={ITEM} onSelect={() => setOpen(which)}>
+              <DropdownMenu.Item key={which} className={MENU_ITEM_CLASSES} onSelect={() => setOpen(which)}>
                 {label}
               </DropdownMenu.Item>
             ))}

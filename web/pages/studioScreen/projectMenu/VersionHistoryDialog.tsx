@@ -68,35 +68,35 @@ export function VersionHistoryDialog({ open, onOpenChange }: { open: boolean; on
           <input
             aria-label="Version name"
             placeholder="Version name"
-            className="h-8 flex-1 rounded border border-neutral-700 bg-neutral-950 px-2 text-sm"
+            className="h-8 flex-1 rounded border border-line-strong bg-canvas px-2 text-sm"
             value={snapshotName}
             onChange={(e) => setSnapshotName(e.target.value)}
           />
           <Button type="submit">Save version</Button>
         </form>
       )}
-      <ul className="flex flex-col divide-y divide-neutral-800 text-sm" aria-label="Versions">
+      <ul className="flex flex-col divide-y divide-line text-sm" aria-label="Versions">
         <li className="py-1.5 font-medium">{name} (current)</li>
         {listing.state === 'loading' && (
-          <li className="flex items-center gap-2 py-1.5 text-neutral-400">
+          <li className="flex items-center gap-2 py-1.5 text-fg-muted">
             <Spinner /> Loading…
           </li>
         )}
         {listing.state === 'error' && (
-          <li role="alert" className="py-1.5 text-red-300">
+          <li role="alert" className="py-1.5 text-danger-text">
             {listing.error}
           </li>
         )}
         {listing.state === 'ready' && listing.entries.length === 0 && (
-          <li className="py-1.5 text-neutral-400">{HISTORY_EMPTY}</li>
+          <li className="py-1.5 text-fg-muted">{HISTORY_EMPTY}</li>
         )}
         {listing.state === 'ready' &&
           listing.entries.map((entry) => (
             <li key={entry.id} className="flex items-center gap-2 py-1.5">
               <span className="flex-1">
                 v{entry.versionNumber} · {entry.name}
-                {entry.isAutoSave && <span className="ml-1 text-xs text-neutral-500">(auto)</span>}
-                <span className="block text-xs text-neutral-500">{new Date(entry.createdAt).toLocaleString()}</span>
+                {entry.isAutoSave && <span className="ml-1 text-xs text-fg-subtle">(auto)</span>}
+                <span className="block text-xs text-fg-subtle">{new Date(entry.createdAt).toLocaleString()}</span>
               </span>
               <Button onClick={() => void revert(entry)} aria-label={`Revert to v${entry.versionNumber}`}>
                 Revert

@@ -1,8 +1,10 @@
+import { formatShortcut } from '../../../services/shortcuts/chord';
 import { useShortcut } from '../../../services/shortcuts/KeyboardShortcutsProvider';
 import { defaultShortcuts, type ShortcutDefinition } from '../../../services/shortcuts/definitions';
 import { saveProject } from '../../../studio/persistence/saveProject';
 import { useStudio, type AutoSaveStatus } from '../../../studio/store/studioStore';
 import { Button } from '../../../ui/Button';
+import { SaveIcon } from '../../../ui/icons';
 import { Spinner } from '../../../ui/Spinner';
 import { useProjectFromAddress } from './useProjectFromAddress';
 import { useAutosave, useConnectionState, useRecentProjectEntry, useRefreshOnReturn } from './useSessionPersistence';
@@ -36,29 +38,32 @@ export function SaveControls() {
   return (
     <div className="flex items-center gap-2">
       {loading && (
-        <span role="status" className="flex items-center gap-1 text-xs text-neutral-300">
+        <span role="status" className="flex items-center gap-1 text-xs text-fg-muted">
           <Spinner /> Loading project…
         </span>
       )}
       {!online && (
-        <span className="rounded bg-amber-500/20 px-2 py-0.5 text-xs font-medium text-amber-300" role="status">
+        <span className="rounded border border-line px-2 py-0.5 text-xs font-medium text-warning-text" role="status">
           Offline
         </span>
       )}
       <span
         role="status"
         aria-label="Autosave status"
-        className={`text-xs ${status === 'failed' ? 'text-red-400' : 'text-neutral-400'}`}
+        className={`text-xs ${status === 'failed' ? 'text-danger-text' : 'text-fg-muted'}`}
       >
         {STATUS_TEXT[status]}
       </span>
       <Button
         variant="primary"
+        size="sm"
+        className="h-7"
         onClick={() => void saveProject()}
         disabled={saving || loading}
         aria-keyshortcuts="Control+S"
+        title={`Save (${formatShortcut(SAVE_SHORTCUT.keys)})`}
       >
-        {saving && <Spinner />}
+        {saving ? <Spinner /> : <SaveIcon aria-hidden />}
         {saving ? 'Saving…' : 'Save'}
       </Button>
     </div>

@@ -5,6 +5,7 @@ import type { SessionUser } from '../../../studio/collaboration/session';
 import { siteOrigin } from '../../../services/native/siteOrigin';
 import { adjustProjectQuietly, useStudio } from '../../../studio/store/studioStore';
 import { Button } from '../../../ui/Button';
+import { PrivateIcon, ShareIcon } from '../../../ui/icons';
 import { showNotice } from '../../../ui/notices';
 import { sendInvitation } from './invitation';
 import {
@@ -31,7 +32,7 @@ import {
   type CollaboratorRow,
 } from './shareRules';
 
-const FIELD = 'h-8 rounded border border-neutral-700 bg-neutral-950 px-2 text-sm';
+const FIELD = 'h-8 rounded border border-line-strong bg-canvas px-2 text-sm';
 const COPIED_MS = 2000;
 const JUST_ME = '';
 const error = (title: string) => showNotice({ kind: 'error', title });
@@ -184,19 +185,19 @@ function People({
           Invite
         </Button>
       </form>
-      <ul className="text-xs text-neutral-400">
+      <ul className="text-xs text-fg-muted">
         {ROLE_LEGEND.map((line) => (
           <li key={line}>{line}</li>
         ))}
       </ul>
       {unsaved ? (
-        <p className="text-sm text-neutral-400">Save the project first to manage collaborators.</p>
+        <p className="text-sm text-fg-muted">Save the project first to manage collaborators.</p>
       ) : (
-        <ul aria-label="Collaborators" className="divide-y divide-neutral-800">
+        <ul aria-label="Collaborators" className="divide-y divide-line">
           {collaborators.map((row) => (
             <li key={row.id} aria-label={row.email} className="flex items-center gap-2 py-1.5 text-sm">
               <span className="min-w-0 flex-1 truncate">{row.email}</span>
-              {!row.accepted_at && <span className="text-xs text-amber-300">Pending</span>}
+              {!row.accepted_at && <span className="text-xs text-warning-text">Pending</span>}
               <select
                 aria-label={`Role of ${row.email}`}
                 className={FIELD}
@@ -255,16 +256,18 @@ function Link({
           checked={isPublic}
           disabled={unsaved || updating}
           onCheckedChange={(next) => void toggle(next)}
-          className="relative h-5 w-9 rounded-full bg-neutral-700 disabled:opacity-50 data-[state=checked]:bg-sky-600"
+          className="relative h-5 w-9 rounded-full bg-hover disabled:opacity-50 data-[state=checked]:bg-accent"
         >
           <Switch.Thumb className="block h-4 w-4 translate-x-0.5 rounded-full bg-white transition-transform data-[state=checked]:translate-x-[18px]" />
         </Switch.Root>
         Public access
       </label>
-      {isPublic && (
-        <p className="text-neutral-400">
+      {isPublic ? (
+        <p className="text-fg-muted">
           Anyone with the link can listen to this project. They won&apos;t be able to edit it unless invited.
         </p>
+      ) : (
+        <PrivateNotice>This project is private: only you and the people you invite can open the link.</PrivateNotice>
       )}
       <div className="flex gap-2">
         <input readOnly aria-label="Listening link" className={`${FIELD} min-w-0 flex-1`} value={link} />
@@ -274,12 +277,28 @@ function Link({
   );
 }
 
-function Embed({ projectId }: { projectId: string }) {
+/** Shown wherever a project's address is handed out while only its people may open it. */
+function PrivateNotice({ children }: { children: string }) {
+  return (
+    <p role="note" className="flex items-start gap-2 rounded-md border border-line bg-raised px-3 py-2 text-fg-muted">
+      <PrivateIcon aria-hidden className="mt-0.5 size-4 shrink-0 text-warning-text" />
+      {children}
+    </p>
+  );
+}
+
+function Embed({ projectId, isPublic }: { projectId: string; isPublic: boolean }) {
   // The field keeps what is typed; the code uses it brought into range.
   const [height, setHeight] = useState(String(PLAYER_HEIGHT.fallback));
   const code = embedCode(siteOrigin(), projectId, playerHeight(Number(height)));
   return (
     <div className="flex flex-col gap-3 text-sm">
+      {!isPublic && (
+        <PrivateNotice>
+          This project is private: on other sites the player shows nothing to anyone else. Turn on Public access in the
+          Link tab to let visitors listen.
+        </PrivateNotice>
+      )}
       <label className="flex items-center gap-2">
         Player height
         <input
@@ -296,7 +315,7 @@ function Embed({ projectId }: { projectId: string }) {
         readOnly
         aria-label="Embed code"
         rows={4}
-        className="rounded border border-neutral-700 bg-neutral-950 p-2 font-mono text-xs"
+        className="rounded border border-line-strong bg-canvas p-2 font-mono text-xs"
         value={code}
       />
       <div>
@@ -347,12 +366,12 @@ function ShareContent() {
         Invite people, share a listening link or embed the player
       </Dialog.Description>
       <Tabs.Root defaultValue="people" className="mt-3 flex flex-col">
-        <Tabs.List className="mb-3 flex gap-1 border-b border-neutral-800 text-sm">
+        <Tabs.List className="mb-3 flex gap-1 border-b border-line text-sm">
           {['People', 'Link', 'Embed'].map((tab) => (
             <Tabs.Trigger
               key={tab}
               value={tab.toLowerCase()}
-              className="px-3 py-1.5 text-neutral-400 data-[state=active]:border-b-2 data-[state=active]:border-sky-500 data-[state=active]:text-neutral-100"
+              className="px-3 py-1.5 text-fg-muted data-[state=active]:border-b-2 data-[state=active]:border-accent data-[state=active]:text-fg"
             >
               {tab}
             </Tabs.Trigger>
@@ -365,7 +384,7 @@ function ShareContent() {
           <Link projectId={projectId} isPublic={isPublic} onChange={setIsPublic} />
         </Tabs.Content>
         <Tabs.Content value="embed">
-          <Embed projectId={projectId} />
+          <Embed projectId={projectId} isPublic={isPublic} />
         </Tabs.Content>
       </Tabs.Root>
     </>
@@ -377,11 +396,14 @@ export function ShareButton() {
   return (
     <Dialog.Root>
       <Dialog.Trigger asChild>
-        <Button>Share</Button>
+        <Button size="sm" className="h-7">
+          <ShareIcon aria-hidden />
+          Share
+        </Button>
       </Dialog.Trigger>
       <Dialog.Portal>
-        <Dialog.Overlay className="fixed inset-0 z-50 bg-black/60" />
-        <Dialog.Content className="fixed top-[10vh] left-1/2 z-50 w-[min(36rem,94vw)] -translate-x-1/2 rounded-lg border border-neutral-700 bg-neutral-900 p-5 text-neutral-100 shadow-xl">
+        <Dialog.Overlay className="fixed inset-0 z-50 bg-scrim" />
+        <Dialog.Content className="fixed top-[10vh] left-1/2 z-50 w-[min(36rem,94vw)] -translate-x-1/2 rounded-lg border border-line-strong bg-panel p-5 text-fg shadow-xl">
           <ShareContent />
         </Dialog.Content>
       </Dialog.Portal>
