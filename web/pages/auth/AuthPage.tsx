@@ -10,7 +10,8 @@ import {
 } from '../../services/native/desktopSignIn';
 import { engineClient } from '../../services/native/engine';
 import { isDesktop } from '../../services/native/shellBridge';
-import { Button } from '../../ui/Button';
+import { Button, buttonClasses } from '../../ui/Button';
+import { BackIcon } from '../../ui/icons';
 import { showNotice } from '../../ui/notices';
 import { Spinner } from '../../ui/Spinner';
 import {
@@ -204,7 +205,8 @@ export function AuthPage() {
     <main id="main-content" className="flex min-h-screen flex-col items-center justify-center p-6">
       <title>Sign In or Sign Up</title>
       <meta name="robots" content="noindex" />
-      <Link to="/" className="absolute top-4 left-4 text-sm text-fg-muted hover:text-fg">
+      <Link to="/" className={buttonClasses('ghost', 'sm', 'absolute top-4 left-4')}>
+        <BackIcon aria-hidden />
         Home
       </Link>
       <div className="w-full max-w-sm rounded-lg border border-line bg-panel p-6 shadow-xl">

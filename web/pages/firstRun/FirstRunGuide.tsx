@@ -64,7 +64,7 @@ export function FirstRunGuide() {
   return (
     <aside
       aria-label="Getting started"
-      className="fixed right-4 bottom-4 z-30 flex w-80 flex-col gap-3 rounded-lg border border-line-strong bg-panel p-4 shadow-2xl"
+      className="fixed top-16 right-4 z-30 flex w-80 flex-col gap-3 rounded-lg border border-line-strong bg-panel p-4 shadow-2xl"
     >
       <div className="flex items-center gap-2">
         <span className="text-xs font-medium text-fg-subtle">

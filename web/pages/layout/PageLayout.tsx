@@ -106,9 +106,10 @@ function NavEntry({ item, collapsed, onNavigate }: { item: NavItem; collapsed: b
       )}
     </NavLink>
   );
+  // The tooltip's trigger merges class names, which NavLink computes: it wraps the link instead.
   return collapsed ? (
     <Tooltip side="right" content={item.label}>
-      {link}
+      <span className="block">{link}</span>
     </Tooltip>
   ) : (
     link

@@ -1,5 +1,5 @@
 import AxeBuilder from '@axe-core/playwright';
-import { expect, type Page } from '@playwright/test';
+import { expect, type Locator, type Page } from '@playwright/test';
 import { appUrl } from './app';
 
 /** Every page a person can open, for the screenshot and accessibility passes. */
@@ -9,7 +9,7 @@ export interface PageVisit {
   name: string;
   path: string;
   /** What shows once the page has drawn. */
-  ready: (page: Page) => ReturnType<Page['getByRole']>;
+  ready: (page: Page) => Locator;
 }
 
 const heading = (name: string | RegExp) => (page: Page) => page.getByRole('heading', { name }).first();
@@ -18,7 +18,7 @@ export const SIGNED_OUT_PAGES: PageVisit[] = [
   { name: 'home', path: '/', ready: heading('Generate, arrange and mix music in one studio') },
   { name: 'log-in', path: '/login', ready: heading('Log in to Quorvale') },
   { name: 'sign-up', path: '/signup', ready: heading('Create your account') },
-  { name: 'confirm-email', path: '/auth/confirm', ready: heading('Confirming your email...') },
+  { name: 'confirm-email', path: '/auth/confirm', ready: (page) => page.getByText('Confirming your email...') },
   { name: 'reset-password', path: '/reset-password', ready: heading(/Invalid Reset Link|Set New Password/) },
   { name: 'plugin-settings', path: '/settings/plugins', ready: heading(/^Plugins$/) },
   { name: 'shared-project', path: '/play/demo', ready: heading('Shared project') },

@@ -18,6 +18,9 @@ import {
  * with stored pictures. Each page also passes axe-core without serious or critical findings.
  */
 
+// Two window sizes and an accessibility pass for each of about ten pages.
+test.describe.configure({ timeout: 300_000 });
+
 async function visitAll(page: Page, pages: PageVisit[], theme: ThemeName): Promise<void> {
   const findings: string[] = [];
   for (const visit of pages) {
@@ -43,10 +46,10 @@ for (const theme of THEMES) {
 
   test(`signed-in pages in the ${theme} theme`, async ({ page }) => {
     const email = freshEmail(`screens-${theme}`);
-    await createAccount(email);
+    const id = await createAccount(email);
     await useThemeOnLoad(page, theme);
-    // The first-run guide has its own picture below; here it stays out of the pages' way.
-    await page.addInitScript(() => localStorage.setItem('qv_first_run_v1:dismissed-everywhere', 'true'));
+    // The first-run guide has pictures of its own (new visitor test); here it stays out of the pages' way.
+    await page.addInitScript((key) => localStorage.setItem(key, 'done'), `qv_first_run_v1:${id}`);
     await signInThroughPage(page, email);
     await visitAll(page, SIGNED_IN_PAGES, theme);
   });
