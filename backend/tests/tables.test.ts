@@ -233,8 +233,19 @@ test('the database counts versions: every update adds one, whatever version the 
   }
   const stale = await a.client.from('projects').update({ name: 'stale' }).eq('id', project!.id).eq('version', 4);
   assert.equal(stale.error, null);
-  const stored = await a.client.from('projects').select('name, version').eq('id', project!.id).single();
-  assert.deepEqual(stored.data, { name: 'v5', version: 5 });
+  // Sharing changes who may open the project, not its content: the open studio's next save,
+  // conditional on the version it loaded, still goes through.
+  const shared = await a.client.from('projects').update({ is_public: true }).eq('id', project!.id).select('version');
+  assert.deepEqual(shared.data, [{ version: 5 }]);
+  const next = await a.client
+    .from('projects')
+    .update({ name: 'v6' })
+    .eq('id', project!.id)
+    .eq('version', 5)
+    .select('version');
+  assert.deepEqual(next.data, [{ version: 6 }]);
+  const stored = await a.client.from('projects').select('name, version, is_public').eq('id', project!.id).single();
+  assert.deepEqual(stored.data, { name: 'v6', version: 6, is_public: true });
 });
 
 test('upserts keyed on user_id keep one row per user', async () => {

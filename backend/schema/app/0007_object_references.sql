@@ -8,34 +8,57 @@
 -- whenever the project's tracks or thumbnail change; sounds and generations are looked up through
 -- expression indexes on their address columns.
 
--- "<bucket>/<name>" of the object an address names, or null when it names none. Percent-escapes
--- in the name are decoded as the storage routes decode them; an address whose escapes do not
--- decode to text is kept as written.
-create function public.storage_object_key(_address text) returns text
+-- Text with its percent-escapes decoded, as the storage routes decode object names; text whose
+-- escapes do not decode to UTF-8 is kept as written, so a save never fails on it.
+create function public.percent_decoded(_text text) returns text
 language plpgsql immutable strict
 as $$
 declare
-  key text := coalesce(
-    (regexp_match(_address, '/storage/v1/object/(?:(?:public|sign|authenticated)/)?((?:audio|sounds)/[^?#]+)'))[1],
-    (regexp_match(_address, '^((?:audio|sounds)/[^?#]+)$'))[1]);
   decoded bytea := '';
   i integer := 1;
 begin
-  if key is null or strpos(key, '%') = 0 then
-    return key;
-  end if;
-  while i <= length(key) loop
-    if substr(key, i, 1) = '%' and substr(key, i + 1, 2) ~ '^[0-9A-Fa-f]{2}$' then
-      decoded := decoded || decode(substr(key, i + 1, 2), 'hex');
+  while i <= length(_text) loop
+    if substr(_text, i, 1) = '%' and substr(_text, i + 1, 2) ~ '^[0-9A-Fa-f]{2}$' then
+      decoded := decoded || decode(substr(_text, i + 1, 2), 'hex');
       i := i + 3;
     else
-      decoded := decoded || convert_to(substr(key, i, 1), 'UTF8');
+      decoded := decoded || convert_to(substr(_text, i, 1), 'UTF8');
       i := i + 1;
     end if;
   end loop;
   return convert_from(decoded, 'UTF8');
 exception when others then
-  return key;
+  return _text;
+end
+$$;
+
+-- "<bucket>/<name>" of the object an address names, or null when it names none. It runs for
+-- every string of a project on each save, so it takes the address apart with string functions
+-- (a regular expression costs many times more here); only names with escapes pay for decoding.
+create function public.storage_object_key(_address text) returns text
+language plpgsql immutable strict
+as $$
+declare
+  at integer := strpos(_address, '/storage/v1/object/');
+  key text := _address;
+begin
+  if at > 0 then
+    key := substr(_address, at + length('/storage/v1/object/'));
+    key := case
+      when starts_with(key, 'public/') then substr(key, length('public/') + 1)
+      when starts_with(key, 'sign/') then substr(key, length('sign/') + 1)
+      when starts_with(key, 'authenticated/') then substr(key, length('authenticated/') + 1)
+      else key
+    end;
+  end if;
+  key := split_part(split_part(key, '?', 1), '#', 1);
+  if not (starts_with(key, 'audio/') or starts_with(key, 'sounds/')) or key in ('audio/', 'sounds/') then
+    return null;
+  end if;
+  if strpos(key, '%') = 0 then
+    return key;
+  end if;
+  return public.percent_decoded(key);
 end
 $$;
 
@@ -132,7 +155,7 @@ as $$
                    or public.storage_object_key(g.metadata->>'thumbnail_url') = _bucket || '/' || _name)
 $$;
 
-grant execute on function public.storage_object_key(text), public.object_folder_owner(text),
+grant execute on function public.percent_decoded(text), public.storage_object_key(text), public.object_folder_owner(text),
   public.can_write_object(text, text), public.project_object_keys(jsonb, text)
   to anon, authenticated, service_role;
 
