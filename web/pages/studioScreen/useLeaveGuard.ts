@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useRef } from 'react';
 import { useBlocker, type BlockerFunction } from 'react-router';
-import { showConfirm } from '../../app/dialogs/dialogQueue';
+import { showConfirm } from '../../ui/dialogs/dialogQueue';
 import { studioStore } from '../../studio/store/studioStore';
 
 /**

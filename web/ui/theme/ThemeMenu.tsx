@@ -1,6 +1,6 @@
 import { DropdownMenu } from 'radix-ui';
-import { Button } from '../../ui/Button';
-import { useTheme, type Theme } from '../frame/theme';
+import { Button } from '../Button';
+import { useTheme, type Theme } from './theme';
 
 const CHOICES: [Theme, string][] = [
   ['light', 'Light'],

@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import { recentProjects } from '../../../app/frame/recentList';
+import { recentProjects } from '../../../services/browserStorage/recentList';
 import { startAutosave } from '../../../studio/persistence/autosave';
 import { isUnsavedProjectId } from '../../../studio/persistence/openProject';
 import { refreshOnReturn } from '../../../studio/persistence/refreshOnReturn';

@@ -1,7 +1,7 @@
 /** The project menu's file operations: what they write or read, and what the user is told. */
 import { saveDownload } from '../../../services/native/downloads';
 import type { Project } from '../../../studio/model/types';
-import { exportProjectJSON, importProjectJSON, type ImportMode } from '../../../studio/persistence/projectJson';
+import { exportProjectJSON, importProjectJSON, type ImportMode } from '../../../studio/projectFile/projectJson';
 import { showNotice } from '../../../ui/notices';
 
 export const PROJECT_FILE_SUFFIX = '.quorvale.json';

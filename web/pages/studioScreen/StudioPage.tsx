@@ -1,4 +1,4 @@
-import { PageLayout } from '../../app/layout/PageLayout';
+import { PageLayout } from '../layout/PageLayout';
 import { Studio } from './Studio';
 
 /** The "/studio" route: the studio inside the signed-in frame. */

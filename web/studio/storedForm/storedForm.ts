@@ -7,7 +7,7 @@
 import { PROJECT_DEFAULTS, isFiniteNumber } from '../model/defaults';
 import { isRecord, readProject } from '../model/read';
 import type { LoopRegion, Project, Track } from '../model/types';
-import { mapTrackUrls, toPublicForm } from './mediaUrls';
+import { mapTrackUrls, toPublicForm } from '../media/mediaUrls';
 
 export const STORED_TRACK_FIELDS = [
   'id',

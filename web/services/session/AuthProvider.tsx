@@ -1,6 +1,6 @@
 import type { AuthChangeEvent, Session, User } from '@supabase/supabase-js';
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
-import { backendClient } from '../../services/backend';
+import { backendClient } from '../backend';
 
 export type SessionEventListener = (event: AuthChangeEvent, session: Session | null) => void;
 

@@ -3,12 +3,12 @@ import { Link, NavLink, useLocation } from 'react-router';
 import { Button } from '../../ui/Button';
 import { useShortcut } from '../../services/shortcuts/KeyboardShortcutsProvider';
 import { UI_TOGGLE_FOCUS_MODE } from '../../services/shortcuts/definitions';
-import { useAuth } from '../session/AuthProvider';
-import { useCommandPalette } from '../palette/CommandPaletteProvider';
-import { ProjectBadge } from '../frame/ProjectBadge';
-import { recentProjects, useRecentList } from '../frame/recentList';
-import { FOCUS_MODE, SIDEBAR_COLLAPSED, useStoredFlag } from '../frame/storedFlag';
-import { ThemeMenu } from './ThemeMenu';
+import { useAuth } from '../../services/session/AuthProvider';
+import { useCommandPalette } from '../../ui/palette/CommandPaletteProvider';
+import { ProjectBadge } from '../../ui/ProjectBadge';
+import { recentProjects, useRecentList } from '../../services/browserStorage/recentList';
+import { FOCUS_MODE, SIDEBAR_COLLAPSED, useStoredFlag } from '../../services/browserStorage/storedFlag';
+import { ThemeMenu } from '../../ui/theme/ThemeMenu';
 
 const NAV_GROUPS: { title: string; items: { label: string; to: string; hint?: string }[] }[] = [
   {

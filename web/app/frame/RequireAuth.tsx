@@ -1,7 +1,7 @@
 import type { ReactNode } from 'react';
 import { Navigate, useLocation } from 'react-router';
 import { Spinner } from '../../ui/Spinner';
-import { useAuth } from './AuthProvider';
+import { useAuth } from '../../services/session/AuthProvider';
 
 /** Pages that need an account: signed-out visitors go to "/auth", which brings them back after. */
 export function RequireAuth({ children }: { children: ReactNode }) {

@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import type { ImportMode } from '../../../studio/persistence/projectJson';
+import type { ImportMode } from '../../../studio/projectFile/projectJson';
 import { Button } from '../../../ui/Button';
 import { ProjectDialog } from './ProjectDialog';
 import { importFromFile } from './projectFile';

@@ -1,4 +1,4 @@
-import type { RecentProject } from './recentList';
+import type { RecentProject } from '../services/browserStorage/recentList';
 
 const GRADIENTS = [
   'from-sky-500 to-indigo-600',

@@ -1,5 +1,5 @@
-import { createClip, createDefaultProject, createTrack } from '../model/factories';
-import type { Project, Track } from '../model/types';
+import { createClip, createDefaultProject, createTrack } from '../../studio/model/factories';
+import type { Project, Track } from '../../studio/model/types';
 
 /** A small project for edit tests: the given tracks on a default project. */
 export function projectWith(tracks: Partial<Track>[], fields: Partial<Project> = {}): Project {

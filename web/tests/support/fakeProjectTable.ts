@@ -3,7 +3,7 @@
  * `version`, owners, teams and collaborator counts, rows the caller may read but no longer write,
  * and a gate to hold an update in flight.
  */
-import type { ProjectRow, ProjectRowWrite, ProjectTable, RowHead } from './projectTable';
+import type { ProjectRow, ProjectRowWrite, ProjectTable, RowHead } from '../../studio/persistence/projectTable';
 
 export class FakeProjectTable implements ProjectTable {
   readonly rows = new Map<string, ProjectRow>();

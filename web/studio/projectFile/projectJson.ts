@@ -12,10 +12,10 @@ import { isRecord, readProject, readTrack } from '../model/read';
 import type { Clip, Project, Track } from '../model/types';
 import { restoreKeepingIdentity } from '../store/history';
 import { studioStore, updateProject } from '../store/studioStore';
-import { mapTrackUrls, mediaUrlSigner, toPublicForm, type MediaUrlSigner } from './mediaUrls';
-import { repairMidiTiming } from './midiTimingRepair';
-import { sanitizeValue } from './sanitize';
-import { deleteSounds, uploadSound, type UploadedSound } from './soundsUpload';
+import { mapTrackUrls, mediaUrlSigner, toPublicForm, type MediaUrlSigner } from '../media/mediaUrls';
+import { repairMidiTiming } from '../storedForm/midiTimingRepair';
+import { sanitizeValue } from '../storedForm/sanitize';
+import { deleteSounds, uploadSound, type UploadedSound } from '../media/soundsUpload';
 
 export const PROJECT_SCHEMA = 'quorvale-project';
 export const PROJECT_FORMAT_VERSION = 1;

@@ -1,11 +1,11 @@
 import { useId, useState, type FormEvent } from 'react';
 import { Label } from 'radix-ui';
-import { nativePlugins, listFailures } from '../../services/native/catalogue';
-import { catalogue } from '../../services/native/catalogueStore';
-import { scanPlugins, scanSummary } from '../../services/native/pluginScan';
-import { isDesktop } from '../../services/native/shellBridge';
-import { showNotice } from '../notices';
-import { Button } from '../Button';
+import { nativePlugins, listFailures } from '../../../services/native/catalogue';
+import { catalogue } from '../../../services/native/catalogueStore';
+import { scanPlugins, scanSummary } from '../../../services/native/pluginScan';
+import { isDesktop } from '../../../services/native/shellBridge';
+import { showNotice } from '../../../ui/notices';
+import { Button } from '../../../ui/Button';
 import { usePluginCatalogue } from './usePluginCatalogue';
 
 /** The native half of the plug-in manager: installed CLAP plug-ins, scan failures, extra folders. */

@@ -1,6 +1,6 @@
 import { Dialog } from 'radix-ui';
 import { useEffect, useRef, useState } from 'react';
-import { Button } from '../../ui/Button';
+import { Button } from '../Button';
 import { attachDialogHost, type DialogRequest } from './dialogQueue';
 
 const SELECT_DELAY_MS = 50;
