@@ -2,7 +2,7 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { adoptLocalBackendKey } from '../services/backend';
 import { App } from './App';
-import { applyTheme } from './frame/theme';
+import { applyTheme } from '../ui/theme/theme';
 import './index.css';
 
 const root = document.getElementById('root');

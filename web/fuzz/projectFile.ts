@@ -14,7 +14,7 @@ import { MAX_TRACKS } from '../studio/model/defaults';
 import { createDefaultProject } from '../studio/model/factories';
 import { readProject } from '../studio/model/read';
 import type { Project } from '../studio/model/types';
-import { importProjectJSON, type ImportContext, type ImportMode } from '../studio/persistence/projectJson';
+import { importProjectJSON, type ImportContext, type ImportMode } from '../studio/projectFile/projectJson';
 import { loadProject, studioStore } from '../studio/store/studioStore';
 
 export class FuzzFailure extends Error {}

@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Notice } from '../../ui/notices';
-import { fullProject } from '../edit/testProject';
+import { fullProject } from '../../tests/support/testProject';
 import { createDefaultProject, createTrack } from '../model/factories';
 import type { Project } from '../model/types';
 import { addTrack, deleteTrack } from '../store/trackActions';

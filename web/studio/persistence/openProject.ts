@@ -9,12 +9,12 @@ import { createDefaultProject } from '../model/factories';
 import { isRecord, readLoopRegion } from '../model/read';
 import type { TempoChange, Track } from '../model/types';
 import { loadProject, markUnsaved, setPersistenceState, studioStore } from '../store/studioStore';
-import { hoistInlineAudio } from './inlineAudio';
-import { signTrackMedia } from './mediaUrls';
-import { repairMidiTiming } from './midiTimingRepair';
+import { hoistInlineAudio } from '../media/inlineAudio';
+import { signTrackMedia } from '../media/mediaUrls';
+import { repairMidiTiming } from '../storedForm/midiTimingRepair';
 import { projectTable, type ProjectTable } from './projectTable';
-import { rowToProject } from './storedForm';
-import { normaliseStoredTracks, oversizedInlineAudio, type NormalisedTracks } from './trackNormaliser';
+import { rowToProject } from '../storedForm/storedForm';
+import { normaliseStoredTracks, oversizedInlineAudio, type NormalisedTracks } from '../storedForm/trackNormaliser';
 import { transportLink } from './transportLink';
 
 const CANONICAL_UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i;

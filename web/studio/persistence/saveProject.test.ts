@@ -4,11 +4,11 @@ import { createClip, createDefaultProject, createTrack } from '../model/factorie
 import type { Project } from '../model/types';
 import { handleUndo, loadProject, studioStore, updateProject } from '../store/studioStore';
 import { AUTOSAVE_INTERVAL_MS, autosaveOnce, startAutosave } from './autosave';
-import { FakeProjectTable } from './fakeProjectTable';
-import { replaceClipUrls, type HoistResult } from './inlineAudio';
-import { sanitizeValue } from './sanitize';
+import { FakeProjectTable } from '../../tests/support/fakeProjectTable';
+import { replaceClipUrls, type HoistResult } from '../media/inlineAudio';
+import { sanitizeValue } from '../storedForm/sanitize';
 import { createProjectSaver, SAVE_MESSAGES, type SaveDeps } from './saveProject';
-import { STORED_SETTINGS_KEYS, STORED_TRACK_FIELDS } from './storedForm';
+import { STORED_SETTINGS_KEYS, STORED_TRACK_FIELDS } from '../storedForm/storedForm';
 
 vi.mock('../../ui/notices', () => ({ showNotice: vi.fn() }));
 

@@ -4,7 +4,7 @@
  * concurrency). Edits made while a save is in flight stay unsaved: the save remembers the change
  * count it wrote. Newer work saved elsewhere is never overwritten without asking.
  */
-import { showPrompt, type PromptOptions } from '../../app/dialogs/dialogQueue';
+import { showPrompt, type PromptOptions } from '../../ui/dialogs/dialogQueue';
 import { currentSession } from '../../services/backend';
 import { showNotice, type Notice } from '../../ui/notices';
 import { PROJECT_DEFAULTS } from '../model/defaults';
@@ -17,11 +17,11 @@ import {
   updateProject,
   type AutoSaveStatus,
 } from '../store/studioStore';
-import { hoistInlineAudio, replaceClipUrls, type HoistResult } from './inlineAudio';
+import { hoistInlineAudio, replaceClipUrls, type HoistResult } from '../media/inlineAudio';
 import { isUnsavedProjectId } from './openProject';
 import { projectTable, type ProjectRowWrite, type ProjectTable, type RowHead } from './projectTable';
 import { projectSanitizer } from './sanitizeWorker';
-import { projectToRow, type ProjectRowFields } from './storedForm';
+import { projectToRow, type ProjectRowFields } from '../storedForm/storedForm';
 import { transportLink } from './transportLink';
 
 export const SAVE_MESSAGES = {

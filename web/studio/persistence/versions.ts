@@ -10,7 +10,7 @@ import { isRecord, readProject } from '../model/read';
 import type { Track } from '../model/types';
 import { studioStore, updateProject } from '../store/studioStore';
 import { isUnsavedProjectId } from './openProject';
-import { sanitizeValue } from './sanitize';
+import { sanitizeValue } from '../storedForm/sanitize';
 
 export const HISTORY_LIMIT = 50;
 export const HISTORY_ERROR = "Couldn't load version history";

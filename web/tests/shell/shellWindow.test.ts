@@ -6,7 +6,7 @@ import { join, resolve } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startBackend, type RunningBackend } from '../../../backend/src/index.ts';
 import { LOCAL_BACKEND_URL } from '../../services/backend/config';
-import { formatByteSize } from '../../studio/persistence/projectJson';
+import { formatByteSize } from '../../studio/projectFile/projectJson';
 import { ShellSession, xpathText } from './webDriver';
 
 /**
