@@ -6,7 +6,7 @@
 import { produce } from 'immer';
 import { useStore } from 'zustand';
 import { createStore } from 'zustand/vanilla';
-import { showNotice } from '../../ui/notices';
+import { feedback } from '../../services/feedback';
 import { generateId } from '../ids';
 import { createDefaultProject } from '../model/factories';
 import type { Project } from '../model/types';
@@ -177,12 +177,12 @@ function step(from: 'undoStack' | 'redoStack'): string | null {
 
 export function handleUndo(): void {
   const description = step('undoStack');
-  if (description !== null) showNotice({ kind: 'success', title: `Undone: ${description}` });
+  if (description !== null) feedback.notify({ kind: 'success', title: `Undone: ${description}` });
 }
 
 export function handleRedo(): void {
   const description = step('redoStack');
-  if (description !== null) showNotice({ kind: 'success', title: `Redone: ${description}` });
+  if (description !== null) feedback.notify({ kind: 'success', title: `Redone: ${description}` });
 }
 
 /** Negative: that many undos; positive: that many redos. */
@@ -195,17 +195,17 @@ export function jumpToHistory(steps: number): void {
     if (description === null) break;
     last = description;
   }
-  if (last !== null) showNotice({ kind: 'success', title: `${steps < 0 ? 'Undone' : 'Redone'}: ${last}` });
+  if (last !== null) feedback.notify({ kind: 'success', title: `${steps < 0 ? 'Undone' : 'Redone'}: ${last}` });
 }
 
 /** Applies an edit, or tells the user why it cannot be made. Returns whether it was applied. */
 export function perform(outcome: Outcome): boolean {
   if (isRefusal(outcome)) {
-    if (outcome.refused) showNotice({ kind: 'error', title: outcome.refused });
+    if (outcome.refused) feedback.notify({ kind: 'error', title: outcome.refused });
     return false;
   }
   updateProject(outcome.recipe, outcome.description);
-  if (outcome.notice) showNotice(outcome.notice);
+  if (outcome.notice) feedback.notify(outcome.notice);
   return true;
 }
 
