@@ -5,7 +5,7 @@ import { createBrowserRouter } from 'react-router';
 import { RouterProvider } from 'react-router/dom';
 import { Toaster } from 'sonner';
 import { ErrorBoundary } from './frame/ErrorBoundary';
-import { useTheme, watchTheme } from './frame/theme';
+import { useTheme, watchTheme } from '../ui/theme/theme';
 import { appRoutes } from './routes';
 
 const MINUTE_MS = 60_000;

@@ -3,7 +3,7 @@ import type { RouteObject } from 'react-router';
 import { PlaceholderPage, InfoPage } from '../pages/PlaceholderPage';
 import { FrameError } from './frame/ErrorBoundary';
 import { FrameLayout } from './frame/FrameLayout';
-import { RequireAuth } from './session/RequireAuth';
+import { RequireAuth } from './frame/RequireAuth';
 
 /** Pages load on first visit; `name` picks a named export. */
 function lazyPage<M extends Record<string, unknown>>(load: () => Promise<M>, name: keyof M) {
@@ -17,7 +17,7 @@ const ResetPasswordPage = lazyPage(() => import('../pages/auth/ResetPasswordPage
 const DesktopHandoffPage = lazyPage(() => import('../pages/auth/DesktopHandoffPage'), 'DesktopHandoffPage');
 const SettingsPage = lazyPage(() => import('../pages/settings/SettingsPage'), 'SettingsPage');
 const PluginSettingsPage = lazyPage(() => import('../pages/settings/PluginSettingsPage'), 'PluginSettingsPage');
-const StudioPage = lazyPage(() => import('../pages/studio/StudioPage'), 'StudioPage');
+const StudioPage = lazyPage(() => import('../pages/studioScreen/StudioPage'), 'StudioPage');
 const NotFoundPage = lazyPage(() => import('../pages/NotFoundPage'), 'default');
 
 const signedIn = (page: ReactNode) => <RequireAuth>{page}</RequireAuth>;

@@ -1,4 +1,4 @@
-import { PageLayout } from '../app/layout/PageLayout';
+import { PageLayout } from './layout/PageLayout';
 
 /** A page whose content is still to come: its title, inside the signed-in layout. */
 export function PlaceholderPage({ title }: { title: string }) {

@@ -19,6 +19,8 @@ std::string read_text(const fs::path& path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+// Screenshots saved here are artefacts for people to look at, in build/test-artifacts/
+// (git-ignored); no test compares them against a stored image.
 void save_artifact(const std::string& name, const std::string& bytes) {
     fs::create_directories(QUORVALE_TEST_ARTIFACTS);
     std::ofstream(fs::path(QUORVALE_TEST_ARTIFACTS) / name, std::ios::binary) << bytes;

@@ -2,7 +2,7 @@ import { useEffect } from 'react';
 import { useLocation, useNavigate } from 'react-router';
 import { NAV_AGENT } from '../../services/shortcuts/definitions';
 import { useKeyboardShortcuts, useShortcut } from '../../services/shortcuts/KeyboardShortcutsProvider';
-import { FOCUS_MODE, SIDEBAR_COLLAPSED, writeFlag } from './storedFlag';
+import { FOCUS_MODE, SIDEBAR_COLLAPSED, writeFlag } from '../../services/browserStorage/storedFlag';
 
 const STUDIO_AUTOCOLLAPSED_KEY = 'studio-nav-autocollapsed';
 

@@ -2,8 +2,8 @@ import { Command } from 'cmdk';
 import { useEffect, useState } from 'react';
 import { useNavigate } from 'react-router';
 import { isTextEntry } from '../../services/shortcuts/keyTarget';
-import { ProjectBadge } from './ProjectBadge';
-import { recentProjects, useRecentList } from './recentList';
+import { ProjectBadge } from '../../ui/ProjectBadge';
+import { recentProjects, useRecentList } from '../../services/browserStorage/recentList';
 
 function changedText(updatedAt: string | undefined): string {
   const date = updatedAt ? new Date(updatedAt) : undefined;

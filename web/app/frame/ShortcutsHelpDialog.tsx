@@ -1,25 +1,10 @@
 import { Dialog, Tabs } from 'radix-ui';
 import { useState } from 'react';
-import { formatStep } from '../../services/shortcuts/chord';
 import { CATEGORIES, type ShortcutDefinition } from '../../services/shortcuts/definitions';
 import { useKeyboardShortcuts } from '../../services/shortcuts/KeyboardShortcutsProvider';
+import { ShortcutKeys } from '../../ui/ShortcutKeys';
 
 type Tab = 'current' | 'all' | 'most-used';
-
-export function ShortcutKeys({ keys }: { keys: readonly string[] }) {
-  return (
-    <span className="flex items-center gap-1 text-xs text-neutral-300">
-      {keys.map((step, index) => (
-        <span key={index} className="flex items-center gap-1">
-          {index > 0 && <span className="text-neutral-500">then</span>}
-          <kbd className="rounded border border-neutral-700 bg-neutral-800 px-1.5 py-0.5 font-sans">
-            {formatStep(step)}
-          </kbd>
-        </span>
-      ))}
-    </span>
-  );
-}
 
 function matches(shortcut: ShortcutDefinition, query: string): boolean {
   const text = query.trim().toLowerCase();

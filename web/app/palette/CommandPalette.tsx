@@ -1,8 +1,8 @@
 import { Command } from 'cmdk';
 import { useEffect, useMemo, useState } from 'react';
 import { useNavigate } from 'react-router';
-import { recentCommands, useRecentList } from '../frame/recentList';
-import { useCommandPalette, type PaletteCommand } from './CommandPaletteProvider';
+import { recentCommands, useRecentList } from '../../services/browserStorage/recentList';
+import { useCommandPalette, type PaletteCommand } from '../../ui/palette/CommandPaletteProvider';
 
 const NAVIGATION: [id: string, label: string, path: string][] = [
   ['nav-dashboard', 'Dashboard', '/dashboard'],

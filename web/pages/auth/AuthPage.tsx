@@ -1,6 +1,6 @@
 import { useEffect, useState, type FormEvent } from 'react';
 import { Link, useLocation, useNavigate, useSearchParams } from 'react-router';
-import { useAuth } from '../../app/session/AuthProvider';
+import { useAuth } from '../../services/session/AuthProvider';
 import {
   completeDesktopSignIn,
   PROVIDER_NAMES,

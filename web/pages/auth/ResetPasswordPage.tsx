@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { Link, useNavigate } from 'react-router';
-import { useAuth } from '../../app/session/AuthProvider';
+import { useAuth } from '../../services/session/AuthProvider';
 import { Button } from '../../ui/Button';
 import { showNotice } from '../../ui/notices';
 import { Spinner } from '../../ui/Spinner';

@@ -1,4 +1,4 @@
-import { NativePluginManager } from '../../ui/plugins/NativePluginManager';
+import { NativePluginManager } from './plugins/NativePluginManager';
 
 export function PluginSettingsPage() {
   return (

@@ -1,11 +1,11 @@
 import { useSyncExternalStore } from 'react';
 import { Link } from 'react-router';
-import { PageLayout } from '../../app/layout/PageLayout';
-import { notificationSupport, registerNotificationWorker } from '../../app/frame/notificationWorker';
-import { setTonesEnabled, tonesEnabled, TONES_EVENT } from '../../app/frame/tones';
+import { PageLayout } from '../layout/PageLayout';
+import { notificationSupport, registerNotificationWorker } from '../../services/native/notificationWorker';
+import { setTonesEnabled, tonesEnabled, TONES_EVENT } from '../../audio/tones';
 import { Button } from '../../ui/Button';
 import { showNotice } from '../../ui/notices';
-import { useTheme, type Theme } from '../../app/frame/theme';
+import { useTheme, type Theme } from '../../ui/theme/theme';
 import { ShortcutSettings } from './ShortcutSettings';
 
 function subscribeTones(listener: () => void) {

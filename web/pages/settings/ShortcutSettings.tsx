@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from 'react';
-import { ShortcutKeys } from '../../app/frame/ShortcutsHelpDialog';
+import { ShortcutKeys } from '../../ui/ShortcutKeys';
 import { chordFromEvent, chordHasModifier, parseStep } from '../../services/shortcuts/chord';
 import { defaultShortcuts, type ShortcutDefinition } from '../../services/shortcuts/definitions';
 import { useKeyboardShortcuts } from '../../services/shortcuts/KeyboardShortcutsProvider';

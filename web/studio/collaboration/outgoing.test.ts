@@ -1,6 +1,6 @@
 import { produce } from 'immer';
 import { describe, expect, it } from 'vitest';
-import { createClip, projectWith } from '../edit/testProject';
+import { createClip, projectWith } from '../../tests/support/testProject';
 import type { Project } from '../model/types';
 import { outgoingEvents } from './outgoing';
 

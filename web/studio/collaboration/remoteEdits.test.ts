@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { applyOutcome, isRefusal } from '../edit/outcome';
-import { createClip, projectWith } from '../edit/testProject';
+import { createClip, projectWith } from '../../tests/support/testProject';
 import type { Project } from '../model/types';
 import { readCollaborationEvent, type CollaborationEvent } from './events';
 import { remoteEdit } from './remoteEdits';

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { storeAState, toggleAB } from './abCompare';
 import { applyOutcome, isRefusal } from './outcome';
-import { projectWith } from './testProject';
+import { projectWith } from '../../tests/support/testProject';
 
 describe('A/B comparison', () => {
   it('needs a stored A state first', () => {

@@ -20,7 +20,7 @@ import {
   type ClipRef,
 } from './clips';
 import { applyOutcome, isRefusal, type Outcome } from './outcome';
-import { createClip, projectWith } from './testProject';
+import { createClip, projectWith } from '../../tests/support/testProject';
 
 const clip = (id: string, startTime: number, duration: number, fields: Partial<Clip> = {}) =>
   createClip({ id, name: id, startTime, duration, audioUrl: `${id}.wav`, ...fields });

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { addFxBus } from './fxBus';
 import { applyOutcome, isRefusal } from './outcome';
-import { projectWith } from './testProject';
+import { projectWith } from '../../tests/support/testProject';
 
 const project = projectWith([
   { id: 'track-a', name: 'Kick' },

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { Clip, Project } from '../model/types';
 import { applyOutcome } from './outcome';
 import { deleteTime, duplicateRange, insertTime, shiftTime, splitAllAt } from './range';
-import { createClip, projectWith } from './testProject';
+import { createClip, projectWith } from '../../tests/support/testProject';
 
 const clip = (id: string, startTime: number, duration: number, fields: Partial<Clip> = {}) =>
   createClip({ id, name: id, startTime, duration, audioUrl: `${id}.wav`, ...fields });

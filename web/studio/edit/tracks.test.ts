@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { addFxBus } from './fxBus';
 import { applyOutcome, isRefusal, type Outcome } from './outcome';
-import { fullProject, projectWith } from './testProject';
+import { fullProject, projectWith } from '../../tests/support/testProject';
 import {
   addClipToTrack,
   addKindTrack,

@@ -4,17 +4,17 @@
  * earlier one still in flight: its results are dropped.
  */
 import { currentSession } from '../../services/backend';
-import { showNotice, type Notice } from '../../ui/notices';
+import { feedback, type Notice } from '../../services/feedback';
 import { createDefaultProject } from '../model/factories';
 import { isRecord, readLoopRegion } from '../model/read';
 import type { TempoChange, Track } from '../model/types';
 import { loadProject, markUnsaved, setPersistenceState, studioStore } from '../store/studioStore';
-import { hoistInlineAudio } from './inlineAudio';
-import { signTrackMedia } from './mediaUrls';
-import { repairMidiTiming } from './midiTimingRepair';
+import { hoistInlineAudio } from '../media/inlineAudio';
+import { signTrackMedia } from '../media/mediaUrls';
+import { repairMidiTiming } from '../storedForm/midiTimingRepair';
 import { projectTable, type ProjectTable } from './projectTable';
-import { rowToProject } from './storedForm';
-import { normaliseStoredTracks, oversizedInlineAudio, type NormalisedTracks } from './trackNormaliser';
+import { rowToProject } from '../storedForm/storedForm';
+import { normaliseStoredTracks, oversizedInlineAudio, type NormalisedTracks } from '../storedForm/trackNormaliser';
 import { transportLink } from './transportLink';
 
 const CANONICAL_UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i;
@@ -45,7 +45,7 @@ export interface OpenDeps {
 export const defaultOpenDeps: OpenDeps = {
   table: projectTable,
   userId: async () => (await currentSession())?.user.id ?? null,
-  notify: (notice) => void showNotice(notice),
+  notify: feedback.notify,
   signTracks: (tracks) => signTrackMedia(tracks),
   hoist: hoistInlineAudio,
 };

@@ -4,7 +4,7 @@
  * into the user's message.
  */
 import { backendClient } from '../../services/backend';
-import type { ProjectRowFields } from './storedForm';
+import type { ProjectRowFields } from '../storedForm/storedForm';
 
 export type ProjectRow = Record<string, unknown>;
 

@@ -5,10 +5,10 @@
  */
 import { isRecord, readLoopRegion } from '../model/read';
 import { adjustProjectQuietly, studioStore } from '../store/studioStore';
-import { signTrackMedia } from './mediaUrls';
+import { signTrackMedia } from '../media/mediaUrls';
 import { isUnsavedProjectId, readRowTracks } from './openProject';
 import { projectTable, type ProjectTable } from './projectTable';
-import { STORED_SETTINGS_KEYS, rowToProject } from './storedForm';
+import { STORED_SETTINGS_KEYS, rowToProject } from '../storedForm/storedForm';
 import { transportLink } from './transportLink';
 
 export interface RefreshDeps {

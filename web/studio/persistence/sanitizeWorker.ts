@@ -5,7 +5,7 @@
  * instead (the save still succeeds), the worker is discarded, and any other request still waiting
  * on it fails.
  */
-import { sanitizeValue } from './sanitize';
+import { sanitizeValue } from '../storedForm/sanitize';
 import type { SanitizeReply } from './sanitizeWorkerMain';
 
 export const SANITIZE_WORKER_NAME = 'qv-sanitize-project';

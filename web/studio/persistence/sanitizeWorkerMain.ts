@@ -2,7 +2,7 @@
  * The sanitising worker: copies a save's payload off the page thread and answers with its JSON
  * text, matched by the request's id.
  */
-import { sanitizeValue } from './sanitize';
+import { sanitizeValue } from '../storedForm/sanitize';
 
 export interface SanitizeRequest {
   id: number;

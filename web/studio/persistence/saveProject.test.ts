@@ -1,16 +1,16 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { Notice } from '../../ui/notices';
+import { installFeedback, type Notice } from '../../services/feedback';
 import { createClip, createDefaultProject, createTrack } from '../model/factories';
 import type { Project } from '../model/types';
 import { handleUndo, loadProject, studioStore, updateProject } from '../store/studioStore';
 import { AUTOSAVE_INTERVAL_MS, autosaveOnce, startAutosave } from './autosave';
-import { FakeProjectTable } from './fakeProjectTable';
-import { replaceClipUrls, type HoistResult } from './inlineAudio';
-import { sanitizeValue } from './sanitize';
+import { FakeProjectTable } from '../../tests/support/fakeProjectTable';
+import { replaceClipUrls, type HoistResult } from '../media/inlineAudio';
+import { sanitizeValue } from '../storedForm/sanitize';
 import { createProjectSaver, SAVE_MESSAGES, type SaveDeps } from './saveProject';
-import { STORED_SETTINGS_KEYS, STORED_TRACK_FIELDS } from './storedForm';
+import { STORED_SETTINGS_KEYS, STORED_TRACK_FIELDS } from '../storedForm/storedForm';
 
-vi.mock('../../ui/notices', () => ({ showNotice: vi.fn() }));
+installFeedback({ notify: () => undefined });
 
 const USER = 'user-1';
 const OTHER = 'user-2';

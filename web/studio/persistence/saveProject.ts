@@ -4,9 +4,8 @@
  * concurrency). Edits made while a save is in flight stay unsaved: the save remembers the change
  * count it wrote. Newer work saved elsewhere is never overwritten without asking.
  */
-import { showPrompt, type PromptOptions } from '../../app/dialogs/dialogQueue';
 import { currentSession } from '../../services/backend';
-import { showNotice, type Notice } from '../../ui/notices';
+import { feedback, type Notice, type PromptOptions } from '../../services/feedback';
 import { PROJECT_DEFAULTS } from '../model/defaults';
 import type { Track } from '../model/types';
 import {
@@ -17,11 +16,11 @@ import {
   updateProject,
   type AutoSaveStatus,
 } from '../store/studioStore';
-import { hoistInlineAudio, replaceClipUrls, type HoistResult } from './inlineAudio';
+import { hoistInlineAudio, replaceClipUrls, type HoistResult } from '../media/inlineAudio';
 import { isUnsavedProjectId } from './openProject';
 import { projectTable, type ProjectRowWrite, type ProjectTable, type RowHead } from './projectTable';
 import { projectSanitizer } from './sanitizeWorker';
-import { projectToRow, type ProjectRowFields } from './storedForm';
+import { projectToRow, type ProjectRowFields } from '../storedForm/storedForm';
 import { transportLink } from './transportLink';
 
 export const SAVE_MESSAGES = {
@@ -83,10 +82,10 @@ function replaceAddressProject(id: string): void {
 export const defaultSaveDeps: SaveDeps = {
   table: projectTable,
   userId: async () => (await currentSession())?.user.id ?? null,
-  prompt: showPrompt,
+  prompt: feedback.prompt,
   sanitize: (value) => projectSanitizer.sanitize(value),
   hoist: (tracks, userId) => hoistInlineAudio(tracks, userId),
-  notify: (notice) => void showNotice(notice),
+  notify: feedback.notify,
   reload: () => window.location.reload(),
   showProjectInAddress: replaceAddressProject,
   now: () => new Date(),

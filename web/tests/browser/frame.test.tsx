@@ -1,9 +1,9 @@
 import { useEffect } from 'react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { page, userEvent } from 'vitest/browser';
-import { DialogHost } from '../../app/dialogs/DialogHost';
-import { DOUBLE_TONE, scheduleTone } from '../../app/frame/tones';
-import { showConfirm, showPrompt } from '../../app/dialogs/dialogQueue';
+import { DialogHost } from '../../ui/dialogs/DialogHost';
+import { DOUBLE_TONE, scheduleTone } from '../../audio/tones';
+import { showConfirm, showPrompt } from '../../ui/dialogs/dialogQueue';
 import {
   KeyboardShortcutsProvider,
   useKeyboardShortcuts,

@@ -1,9 +1,9 @@
 import { afterEach, beforeAll, describe, expect, inject, it, vi } from 'vitest';
 import { backendClient, configureBackend } from '../../services/backend';
-import { uploadInlineAudio } from '../../studio/persistence/inlineAudio';
-import { createMediaUrlSigner, toPublicForm } from '../../studio/persistence/mediaUrls';
+import { uploadInlineAudio } from '../../studio/media/inlineAudio';
+import { createMediaUrlSigner, toPublicForm } from '../../studio/media/mediaUrls';
 import { SANITIZE_WORKER_NAME, createProjectSanitizer } from '../../studio/persistence/sanitizeWorker';
-import { deleteSounds } from '../../studio/persistence/soundsUpload';
+import { deleteSounds } from '../../studio/media/soundsUpload';
 
 /** Saving's pieces that need a real browser: the sanitising worker, and storage on the local backend. */
 

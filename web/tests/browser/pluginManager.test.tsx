@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { page, userEvent } from 'vitest/browser';
 import { reloadCatalogue } from '../../services/native/catalogueStore';
 import { installFakeShell } from '../support/fakeShell';
-import { NativePluginManager } from '../../ui/plugins/NativePluginManager';
+import { NativePluginManager } from '../../pages/settings/plugins/NativePluginManager';
 import { cleanup, render } from './render';
 
 const scanReply = JSON.stringify({

@@ -1,7 +1,7 @@
 import '../../app/index.css';
 import { afterEach, beforeAll, describe, expect, inject, it } from 'vitest';
 import { page } from 'vitest/browser';
-import { ProjectMenu } from '../../pages/studio/projectMenu/ProjectMenu';
+import { ProjectMenu } from '../../pages/studioScreen/projectMenu/ProjectMenu';
 import { backendClient, configureBackend } from '../../services/backend';
 import { createDefaultProject, createTrack } from '../../studio/model/factories';
 import { loadProject, studioStore, updateProject } from '../../studio/store/studioStore';

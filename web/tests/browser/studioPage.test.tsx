@@ -2,13 +2,16 @@ import '../../app/index.css';
 import { Link, Outlet } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { page, userEvent } from 'vitest/browser';
-import { DialogHost } from '../../app/dialogs/DialogHost';
-import { Studio } from '../../pages/studio/Studio';
+import { DialogHost } from '../../ui/dialogs/DialogHost';
+import { Studio } from '../../pages/studioScreen/Studio';
 import { KeyboardShortcutsProvider } from '../../services/shortcuts/KeyboardShortcutsProvider';
 import { createDefaultProject, createTrack } from '../../studio/model/factories';
 import type { Track } from '../../studio/model/types';
 import { adjustProjectQuietly, loadProject, markSaved, studioStore } from '../../studio/store/studioStore';
 import { cleanup, renderRoutes } from './render';
+
+// Screenshots taken here are artefacts for people to look at, written to web/test-results/ (git-ignored);
+// none is compared against a stored image.
 
 /** The studio as the frame routes it: beside the dialog host, with a link to another page. */
 function showStudio(address: string) {

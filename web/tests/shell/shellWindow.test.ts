@@ -6,8 +6,11 @@ import { join, resolve } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startBackend, type RunningBackend } from '../../../backend/src/index.ts';
 import { LOCAL_BACKEND_URL } from '../../services/backend/config';
-import { formatByteSize } from '../../studio/persistence/projectJson';
+import { formatByteSize } from '../../studio/projectFile/projectJson';
 import { ShellSession, xpathText } from './webDriver';
+
+// Screenshots taken here are artefacts for people to look at, written to web/test-results/ (git-ignored);
+// none is compared against a stored image.
 
 /**
  * The interface inside the real desktop shell window (under Xvfb), scanning the fixture plug-ins
