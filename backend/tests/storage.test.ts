@@ -107,6 +107,114 @@ test('objects of public rows are readable by anyone; of shared projects by colla
   assert.equal(signed.error, null, JSON.stringify(signed.error));
 });
 
+test("a project opens the objects its stored tracks name, in every stored form, and no other project's", async () => {
+  const base = `${backend.url}/storage/v1/object`;
+  // [bucket, object name, the address a stored project holds]
+  const named: [string, string, string][] = [
+    ['audio', `${a.id}/refs/public.wav`, `${base}/public/audio/${a.id}/refs/public.wav`],
+    ['audio', `${a.id}/refs/signed.wav`, `${base}/sign/audio/${a.id}/refs/signed.wav?token=expired.jwt`],
+    ['sounds', `${a.id}/refs/authenticated.wav`, `${base}/authenticated/sounds/${a.id}/refs/authenticated.wav`],
+    ['sounds', `${a.id}/refs/bare.wav`, `sounds/${a.id}/refs/bare.wav`],
+    [
+      'audio',
+      `${a.id}/refs/with space.wav`,
+      a.client.storage.from('audio').getPublicUrl(`${a.id}/refs/with space.wav`).data.publicUrl,
+    ],
+    ['audio', `${a.id}/refs/take.wav`, `${base}/public/audio/${a.id}/refs/take.wav`],
+    ['audio', `${a.id}/refs/frozen.wav`, `${base}/public/audio/${a.id}/refs/frozen.wav`],
+    ['audio', `${a.id}/refs/cover.png`, `${base}/public/audio/${a.id}/refs/cover.png`],
+  ];
+  const unshared: [string, string] = ['audio', `${a.id}/refs/other-project.wav`];
+  for (const [bucket, name] of [...named, unshared]) {
+    const { error } = await a.client.storage.from(bucket).upload(name, AUDIO, { contentType: 'audio/wav' });
+    assert.equal(error, null, `${name}: ${JSON.stringify(error)}`);
+  }
+  const address = (name: string) => named.find(([, n]) => n.endsWith(name))![2];
+  const clip = (id: string, url: string) => ({ id, audioUrl: url, startTime: 0, duration: 1 });
+  const tracks = [
+    {
+      id: 't1',
+      clips: ['/public.wav', '/signed.wav', '/authenticated.wav', '/bare.wav', '/with space.wav'].map((n, i) =>
+        clip(`c${i}`, address(n)),
+      ),
+    },
+    {
+      id: 't2',
+      frozenAudioUrl: address('/frozen.wav'),
+      clips: [
+        { ...clip('c9', 'https://example.test/elsewhere.wav'), takes: [{ id: 'k', audioUrl: address('/take.wav') }] },
+      ],
+    },
+  ];
+  const shared = await a.client
+    .from('projects')
+    .insert({ user_id: a.id, name: 'Shared', tracks, thumbnail_url: address('/cover.png') })
+    .select('id')
+    .single();
+  await a.client.from('projects').insert({
+    user_id: a.id,
+    name: 'Private',
+    tracks: [{ id: 't', clips: [clip('c', `${base}/public/${unshared.join('/')}`)] }],
+  });
+  const reader = await backend.user('reader');
+  await a.client.rpc('invite_project_collaborator', {
+    _project_id: shared.data!.id,
+    _email: reader.email,
+    _role: 'viewer',
+  });
+
+  const readable = async (bucket: string, name: string) =>
+    (await reader.client.storage.from(bucket).createSignedUrl(name, 60)).error === null;
+  for (const [bucket, name] of named) assert.ok(await readable(bucket, name), `${bucket}/${name}`);
+  assert.equal(await readable(...unshared), false, "another project's object is refused");
+  const downloaded = await reader.client.storage.from('audio').download(`${a.id}/refs/public.wav`);
+  assert.deepEqual(new Uint8Array(await downloaded.data!.arrayBuffer()), AUDIO);
+
+  // Saving the project without a clip takes that clip's object out of reach.
+  const saved = await a.client
+    .from('projects')
+    .update({ tracks: [tracks[1]] })
+    .eq('id', shared.data!.id)
+    .select('id');
+  assert.equal(saved.error, null, JSON.stringify(saved.error));
+  assert.equal(await readable('audio', `${a.id}/refs/public.wav`), false, 'a clip no longer in the project');
+  assert.ok(await readable('audio', `${a.id}/refs/take.wav`), 'a take still in the project');
+});
+
+test('sounds and generations open the objects they name to those who may read them', async () => {
+  const url = (bucket: string, name: string) => a.client.storage.from(bucket).getPublicUrl(name).data.publicUrl;
+  const object = (name: string) => `generated/${a.id}/rows/${name}`;
+  for (const name of ['public-sound.wav', 'private-sound.wav', 'done.mp3', 'done.png', 'pending.mp3']) {
+    const { error } = await a.client.storage.from('sounds').upload(object(name), AUDIO, { contentType: 'audio/mpeg' });
+    assert.equal(error, null, JSON.stringify(error));
+  }
+  await a.client.from('sounds').insert([
+    { created_by: a.id, title: 'Shared', file_url: url('sounds', object('public-sound.wav')), is_public: true },
+    { created_by: a.id, title: 'Kept', file_url: url('sounds', object('private-sound.wav')) },
+  ]);
+  await a.client.from('ai_generations').insert([
+    {
+      user_id: a.id,
+      status: 'completed',
+      is_public: true,
+      result_url: url('sounds', object('done.mp3')),
+      metadata: { thumbnail_url: url('sounds', object('done.png')) },
+    },
+    { user_id: a.id, status: 'pending', is_public: true, result_url: url('sounds', object('pending.mp3')) },
+  ]);
+  const cases: [string, boolean][] = [
+    ['public-sound.wav', true],
+    ['private-sound.wav', false],
+    ['done.mp3', true],
+    ['done.png', true],
+    ['pending.mp3', false],
+  ];
+  for (const [name, readable] of cases) {
+    const signed = await b.client.storage.from('sounds').createSignedUrl(object(name), 60);
+    assert.equal(signed.error === null, readable, name);
+  }
+});
+
 describe('signed addresses', () => {
   test('serve byte ranges', async () => {
     const path = `${a.id}/ranges.wav`;

@@ -207,6 +207,47 @@ test('optimistic update: a stale version updates nothing', async () => {
   assert.deepEqual(stored.data, { name: 'Take 1', version: 2 });
 });
 
+test('the database counts versions: every update adds one, whatever version the client sends', async () => {
+  const { data: project } = await a.client
+    .from('projects')
+    .insert({ user_id: a.id, name: 'Counted' })
+    .select('id, version')
+    .single();
+  // A client that sends the next version, one that sends none and one that sends nonsense.
+  const cases: [Record<string, unknown>, number][] = [
+    [{ name: 'v2', version: 2 }, 2],
+    [{ name: 'v3' }, 3],
+    [{ name: 'v4', version: 99 }, 4],
+    [{ name: 'v5', version: 1 }, 5],
+  ];
+  for (const [change, expected] of cases) {
+    const loaded = expected - 1;
+    const { data, error } = await a.client
+      .from('projects')
+      .update(change)
+      .eq('id', project!.id)
+      .eq('version', loaded)
+      .select('name, version');
+    assert.equal(error, null, JSON.stringify(error));
+    assert.deepEqual(data, [{ name: change.name, version: expected }], JSON.stringify(change));
+  }
+  const stale = await a.client.from('projects').update({ name: 'stale' }).eq('id', project!.id).eq('version', 4);
+  assert.equal(stale.error, null);
+  // Sharing changes who may open the project, not its content: the open studio's next save,
+  // conditional on the version it loaded, still goes through.
+  const shared = await a.client.from('projects').update({ is_public: true }).eq('id', project!.id).select('version');
+  assert.deepEqual(shared.data, [{ version: 5 }]);
+  const next = await a.client
+    .from('projects')
+    .update({ name: 'v6' })
+    .eq('id', project!.id)
+    .eq('version', 5)
+    .select('version');
+  assert.deepEqual(next.data, [{ version: 6 }]);
+  const stored = await a.client.from('projects').select('name, version, is_public').eq('id', project!.id).single();
+  assert.deepEqual(stored.data, { name: 'v6', version: 6, is_public: true });
+});
+
 test('upserts keyed on user_id keep one row per user', async () => {
   for (const value of [true, false, true]) {
     const { error } = await a.client

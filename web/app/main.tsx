@@ -1,12 +1,17 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { adoptLocalBackendKey } from '../services/backend';
+import { installFeedback } from '../services/feedback';
 import { App } from './App';
+import { uiFeedback } from '../ui/feedback';
 import { applyTheme } from '../ui/theme/theme';
 import './index.css';
 
 const root = document.getElementById('root');
 if (!root) throw new Error('Root element #root not found. Check your index.html.');
+
+// Studio and service code report to the user through the frame's notice area and dialog host.
+installFeedback(uiFeedback);
 
 // Before the first paint, so a light theme never flashes dark.
 applyTheme();

@@ -1,24 +1,5 @@
 import { toast } from 'sonner';
-
-export type NoticeKind = 'success' | 'info' | 'warning' | 'error';
-
-export interface NoticeAction {
-  label: string;
-  onClick: () => void;
-}
-
-export interface Notice {
-  kind: NoticeKind;
-  title: string;
-  /** The optional second line. */
-  description?: string;
-  action?: NoticeAction;
-  /** A second choice beside `action`. */
-  secondaryAction?: NoticeAction;
-  durationMs?: number;
-  /** A notice with the id of one still shown replaces it instead of stacking. */
-  id?: string;
-}
+import type { Notice } from '../services/feedback';
 
 /** Every user-visible outcome goes through here, so texts and kinds stay uniform. */
 export function showNotice(notice: Notice): string | number {

@@ -12,13 +12,9 @@ import { ApiError } from '../http/errors.js';
 import { decode, encode, type Message, type Serializer } from './protocol.js';
 
 const PATH = '/realtime/v1/websocket';
-const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i;
 const MAX_FRAME_BYTES = 1024 * 1024;
-const STUDIO_PREFIX = 'studio-';
-/** Broadcasts that change the project at every receiver. */
-const COLLABORATION_EVENT = 'collaboration-event';
-const NOT_AN_EDITOR = 'Only collaborators who may edit this project can send changes, as themselves';
-const EDIT_ROLES: ReadonlySet<string> = new Set(['owner', 'admin', 'editor']);
+const NO_ACCESS = 'You do not have access to this channel';
+const NOT_ALLOWED_TO_SEND = 'You are not allowed to send this message on this channel';
 
 type Meta = Record<string, unknown> & { phx_ref: string };
 
@@ -43,16 +39,16 @@ interface Connection {
   handled: Promise<void>;
 }
 
-/** The project a "studio-<project id>" topic belongs to, or undefined for any other topic. */
-function studioProject(topic: string): string | undefined {
-  const subtopic = topic.replace(/^realtime:/, '');
-  return subtopic.startsWith(STUDIO_PREFIX) ? subtopic.slice(STUDIO_PREFIX.length) : undefined;
+/** The topic as the application names it: the client's channel name without "realtime:". */
+function subtopic(topic: string): string {
+  return topic.replace(/^realtime:/, '');
 }
 
 /**
  * Channels for live collaboration: broadcast between the members of a topic and presence with
- * state and diffs. Joining "studio-<project id>" needs read access to that project; sending a
- * collaboration event there needs edit access, under the sender's own user id.
+ * state and diffs. Which topics a caller may join and which broadcasts they may send there is
+ * the database's answer (`realtime_can_join`, `realtime_can_broadcast` in schema/app), asked as
+ * the caller; this server knows no topic by name.
  */
 export class Realtime {
   private readonly wss = new WebSocketServer({ noServer: true, maxPayload: MAX_FRAME_BYTES });
@@ -101,10 +97,9 @@ export class Realtime {
           throw new ApiError(400, 'InvalidMessage', 'Each message needs a topic and an event');
         }
         const topic = `realtime:${m.topic}`;
-        if (!(await this.mayJoin(topic, c.var.caller.claims)))
-          throw new ApiError(403, 'Unauthorized', 'You do not have access to this channel');
+        if (!(await this.mayJoin(topic, c.var.caller.claims))) throw new ApiError(403, 'Unauthorized', NO_ACCESS);
         if (!(await this.mayBroadcast(topic, c.var.caller.claims, m.event, m.payload)))
-          throw new ApiError(403, 'Unauthorized', NOT_AN_EDITOR);
+          throw new ApiError(403, 'Unauthorized', NOT_ALLOWED_TO_SEND);
         this.fanOut(topic, undefined, { type: 'broadcast', event: m.event, payload: m.payload ?? {} });
       }
       return c.body(null, 202);
@@ -155,32 +150,22 @@ export class Realtime {
     return (await resolveCaller(this.ctx, { authorization: `Bearer ${token}` })).claims;
   }
 
-  private async mayJoin(topic: string, claims: Claims): Promise<boolean> {
-    const projectId = studioProject(topic);
-    if (projectId === undefined) return true;
-    if (!UUID.test(projectId)) return false;
-    const found = await this.ctx.db.asCaller(claims, (tx) =>
-      tx.query<{ ok: boolean }>('select exists (select 1 from public.projects where id = $1) as ok', [projectId]),
-    );
+  private async ask(claims: Claims, sql: string, params: unknown[]): Promise<boolean> {
+    const found = await this.ctx.db.asCaller(claims, (tx) => tx.query<{ ok: boolean | null }>(sql, params));
     return found.rows[0]?.ok === true;
   }
 
-  /**
-   * Receivers apply a collaboration event as an edit by the user its payload names, so that
-   * claim must be the sender's own and the sender must be allowed to edit the project. The role
-   * is read for every event, so a collaborator who loses access stops being heard at once. The
-   * service's own key is trusted as it is everywhere else.
-   */
-  private async mayBroadcast(topic: string, claims: Claims, event: unknown, payload: unknown): Promise<boolean> {
-    const projectId = studioProject(topic);
-    if (event !== COLLABORATION_EVENT || projectId === undefined || claims.role === 'service_role') return true;
-    const sender =
-      typeof payload === 'object' && payload !== null ? (payload as { userId?: unknown }).userId : undefined;
-    if (claims.sub === undefined || sender !== claims.sub) return false;
-    const found = await this.ctx.db.asCaller(claims, (tx) =>
-      tx.query<{ role: string | null }>('select public.project_role($1) as role', [projectId]),
-    );
-    return EDIT_ROLES.has(found.rows[0]?.role ?? '');
+  private mayJoin(topic: string, claims: Claims): Promise<boolean> {
+    return this.ask(claims, 'select public.realtime_can_join($1) as ok', [subtopic(topic)]);
+  }
+
+  /** Asked for every broadcast, so a sender who loses access stops being heard at once. */
+  private mayBroadcast(topic: string, claims: Claims, event: unknown, payload: unknown): Promise<boolean> {
+    return this.ask(claims, 'select public.realtime_can_broadcast($1, $2, $3::jsonb) as ok', [
+      subtopic(topic),
+      typeof event === 'string' ? event : null,
+      JSON.stringify(payload ?? null),
+    ]);
   }
 
   private async handle(connection: Connection, message: Message): Promise<void> {
@@ -220,7 +205,7 @@ export class Realtime {
               status: 'error',
               message: reason,
               extension: 'system',
-              channel: member.topic.replace(/^realtime:/, ''),
+              channel: subtopic(member.topic),
             },
           });
           this.leave(member);
@@ -238,7 +223,7 @@ export class Realtime {
       case 'broadcast':
         if (!member) return this.reply(connection, message, 'error', { reason: 'join the channel first' });
         if (!(await this.mayBroadcast(member.topic, member.claims, message.payload.event, message.payload.payload)))
-          return this.reply(connection, message, 'error', { reason: NOT_AN_EDITOR });
+          return this.reply(connection, message, 'error', { reason: NOT_ALLOWED_TO_SEND });
         this.fanOut(member.topic, member, {
           type: 'broadcast',
           event: message.payload.event,
@@ -265,7 +250,7 @@ export class Realtime {
       });
     }
     if (!(await this.mayJoin(message.topic, claims))) {
-      return this.reply(connection, message, 'error', { reason: 'You do not have access to this project' });
+      return this.reply(connection, message, 'error', { reason: NO_ACCESS });
     }
     const previous = connection.members.get(message.topic);
     if (previous) this.leave(previous);

@@ -3,10 +3,6 @@ import { isAbsolute, join, resolve, sep } from 'node:path';
 export const BUCKETS = ['audio', 'sounds'] as const;
 export type Bucket = (typeof BUCKETS)[number];
 
-/** Top-level folders whose second part names the owner ("generated/<user id>/…"). */
-const OWNED_FOLDERS = ['generated', 'recordings', 'exports', 'covers', 'daw-import'];
-const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i;
-
 export class KeyError extends Error {}
 
 export function isBucket(name: string): name is Bucket {
@@ -27,14 +23,6 @@ export function checkObjectName(name: string): string {
     if (part === '' || part === '.' || part === '..') throw new KeyError(`Invalid object name: ${name}`);
   }
   return name;
-}
-
-/** The user an object's folder belongs to: "<uid>/…" or "<folder>/<uid>/…". */
-export function ownerOf(name: string): string | undefined {
-  const [first, second] = name.split('/');
-  if (first && UUID.test(first)) return first.toLowerCase();
-  if (first && OWNED_FOLDERS.includes(first) && second && UUID.test(second)) return second.toLowerCase();
-  return undefined;
 }
 
 /** The file holding an object, guaranteed to lie inside the bucket's folder. */

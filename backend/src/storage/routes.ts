@@ -4,20 +4,11 @@ import { mkdir, rename, rm, stat, writeFile } from 'node:fs/promises';
 import { dirname } from 'node:path';
 import { Readable } from 'node:stream';
 import type { AppContext, Caller, Env } from '../context.js';
-import { firstRow } from '../db/database.js';
+import { firstRow, type Queryable } from '../db/database.js';
 import { ApiError, fromDatabaseError } from '../http/errors.js';
 import { readJsonObject } from '../http/body.js';
 import { requireCaller, signedIn } from '../http/caller.js';
-import {
-  KeyError,
-  checkObjectName,
-  isBucket,
-  objectFile,
-  ownerOf,
-  parseRange,
-  servedInline,
-  type Bucket,
-} from './keys.js';
+import { KeyError, checkObjectName, isBucket, objectFile, parseRange, servedInline, type Bucket } from './keys.js';
 
 interface ObjectRow {
   id: string;
@@ -37,6 +28,10 @@ class StorageError extends ApiError {
     return { statusCode: String(this.status), error: this.code, message: this.message };
   }
 }
+
+/** The service itself, for the one read whose permission a signature already carries. */
+const SERVICE: Caller = { claims: { role: 'service_role' }, token: '' };
+const ANONYMOUS: Caller = { claims: { role: 'anon' }, token: '' };
 
 const notFound = () => new StorageError(404, 'not_found', 'Object not found');
 const forbidden = () =>
@@ -85,35 +80,34 @@ function objectJson(row: ObjectRow): Record<string, unknown> {
 export function storageRoutes(ctx: AppContext): Hono<Env> {
   const app = new Hono<Env>();
 
-  const find = async (bucket: Bucket, name: string): Promise<ObjectRow | undefined> =>
-    ctx.db.asService(
-      async (tx) =>
-        (await tx.query<ObjectRow>('select * from storage.objects where bucket_id = $1 and name = $2', [bucket, name]))
-          .rows[0],
-    );
-
-  const mayWrite = (caller: Caller, name: string): boolean =>
-    caller.claims.role === 'service_role' || (signedIn(caller) && ownerOf(name) === caller.claims.sub);
-
-  /** Own folders, objects the caller uploaded, and objects that rows they can read point to. */
-  const mayRead = async (
-    caller: Caller,
-    bucket: Bucket,
-    name: string,
-    row: ObjectRow | undefined,
-  ): Promise<boolean> => {
-    if (caller.claims.role === 'service_role') return true;
-    if (signedIn(caller) && (ownerOf(name) === caller.claims.sub || (row && row.owner === caller.claims.sub)))
-      return true;
+  /**
+   * Work on the object index as the caller: its row-level policies (schema/app) decide which
+   * objects the caller may see, store, replace and remove.
+   */
+  const asCaller = async <T>(caller: Caller, work: (tx: Queryable) => Promise<T>): Promise<T> => {
     try {
-      const found = await ctx.db.asCaller(caller.claims, (tx) =>
-        tx.query<{ ok: boolean }>('select public.can_read_object($1, $2) as ok', [bucket, name]),
-      );
-      return found.rows[0]?.ok === true;
+      return await ctx.db.asCaller(caller.claims, work);
     } catch (error) {
       throw fromDatabaseError(error, signedIn(caller));
     }
   };
+
+  /** Asked before a file is touched: the policies guard the index, not the files on disk. */
+  const mayWrite = async (caller: Caller, bucket: Bucket, name: string): Promise<boolean> =>
+    (
+      await asCaller(caller, (tx) =>
+        tx.query<{ ok: boolean }>('select public.can_write_object($1, $2) as ok', [bucket, name]),
+      )
+    ).rows[0]?.ok === true;
+
+  /** The object, if it exists and the caller may read it. */
+  const find = (caller: Caller, bucket: Bucket, name: string): Promise<ObjectRow | undefined> =>
+    asCaller(
+      caller,
+      async (tx) =>
+        (await tx.query<ObjectRow>('select * from storage.objects where bucket_id = $1 and name = $2', [bucket, name]))
+          .rows[0],
+    );
 
   const serve = async (c: Context<Env>, bucket: Bucket, row: ObjectRow, download?: string) => {
     const file = objectFile(ctx.storageDir, bucket, row.name);
@@ -151,7 +145,7 @@ export function storageRoutes(ctx: AppContext): Hono<Env> {
     const granted = await ctx.tokens.verifyObject(c.req.query('token') ?? '');
     if (granted !== `${bucket}/${name}`)
       throw new StorageError(400, 'InvalidSignature', 'The signature does not match this object');
-    const row = await find(bucket, name);
+    const row = await find(SERVICE, bucket, name);
     if (!row) throw notFound();
     return serve(c, bucket, row, c.req.query('download'));
   });
@@ -159,8 +153,8 @@ export function storageRoutes(ctx: AppContext): Hono<Env> {
   // Public addresses serve what anyone may read: objects that public rows point to.
   app.on(['GET', 'HEAD'], '/object/public/*', async (c) => {
     const { bucket, name } = locate(c, '/object/public/');
-    const row = await find(bucket, name);
-    if (!row || !(await mayRead({ claims: { role: 'anon' }, token: '' }, bucket, name, row))) throw notFound();
+    const row = await find(ANONYMOUS, bucket, name);
+    if (!row) throw notFound();
     return serve(c, bucket, row, c.req.query('download'));
   });
 
@@ -169,8 +163,7 @@ export function storageRoutes(ctx: AppContext): Hono<Env> {
   app.get('/bucket', (c) => c.json(['audio', 'sounds'].map((id) => ({ id, name: id, public: false }))));
 
   const sign = async (caller: Caller, bucket: Bucket, name: string, expiresIn: number): Promise<string | undefined> => {
-    const row = await find(bucket, name);
-    if (!row || !(await mayRead(caller, bucket, name, row))) return undefined;
+    if (!(await find(caller, bucket, name))) return undefined;
     const token = await ctx.tokens.signObject(`${bucket}/${name}`, expiresIn);
     return `/object/sign/${bucket}/${name}?token=${token}`;
   };
@@ -229,24 +222,20 @@ export function storageRoutes(ctx: AppContext): Hono<Env> {
       ? String(sortBy.column)
       : 'name';
     const descending = String(sortBy.order).toLowerCase() === 'desc';
-    const caller = c.var.caller;
-    const rows = await ctx.db.asService(
+    // A listing shows the caller's own folders and uploads, not everything they may read.
+    const rows = await asCaller(
+      c.var.caller,
       async (tx) =>
         (
-          await tx.query<ObjectRow>(`select * from storage.objects where bucket_id = $1 and starts_with(name, $2)`, [
-            bucket,
-            prefix === '' ? '' : `${prefix}/`,
-          ])
+          await tx.query<ObjectRow>(
+            `select * from storage.objects where bucket_id = $1 and starts_with(name, $2)
+               and (owner = auth.uid() or public.can_write_object(bucket_id, name))`,
+            [bucket, prefix === '' ? '' : `${prefix}/`],
+          )
         ).rows,
     );
-    const visible = rows.filter(
-      (row) =>
-        caller.claims.role === 'service_role' ||
-        ownerOf(row.name) === caller.claims.sub ||
-        row.owner === caller.claims.sub,
-    );
     const entries = new Map<string, Record<string, unknown>>();
-    for (const row of visible) {
+    for (const row of rows) {
       const rest = prefix === '' ? row.name : row.name.slice(prefix.length + 1);
       const [head, ...tail] = rest.split('/');
       if (!head || (search && !head.includes(search))) continue;
@@ -271,8 +260,8 @@ export function storageRoutes(ctx: AppContext): Hono<Env> {
 
   app.get('/object/info/*', async (c) => {
     const { bucket, name } = locate(c, '/object/info/');
-    const row = await find(bucket, name);
-    if (!row || !(await mayRead(c.var.caller, bucket, name, row))) throw notFound();
+    const row = await find(c.var.caller, bucket, name);
+    if (!row) throw notFound();
     return c.json({
       ...objectJson(row),
       name: row.name,
@@ -284,8 +273,8 @@ export function storageRoutes(ctx: AppContext): Hono<Env> {
 
   const download = async (c: Context<Env>, prefix: string) => {
     const { bucket, name } = locate(c, prefix);
-    const row = await find(bucket, name);
-    if (!row || !(await mayRead(c.var.caller, bucket, name, row))) throw notFound();
+    const row = await find(c.var.caller, bucket, name);
+    if (!row) throw notFound();
     return serve(c, bucket, row, c.req.query('download'));
   };
   app.on(['GET', 'HEAD'], '/object/authenticated/*', (c) => download(c, '/object/authenticated/'));
@@ -294,7 +283,7 @@ export function storageRoutes(ctx: AppContext): Hono<Env> {
   const upload = async (c: Context<Env>, upsert: boolean) => {
     const { bucket, name } = locate(c, '/object/');
     const caller = c.var.caller;
-    if (!mayWrite(caller, name)) throw forbidden();
+    if (!(await mayWrite(caller, bucket, name))) throw forbidden();
     let bytes: Uint8Array;
     let contentType = c.req.header('content-type') ?? 'application/octet-stream';
     let cacheControl = c.req.header('cache-control') ?? null;
@@ -311,7 +300,7 @@ export function storageRoutes(ctx: AppContext): Hono<Env> {
     }
     contentType = contentType.split(';')[0]?.trim() || 'application/octet-stream';
     const file = objectFile(ctx.storageDir, bucket, name);
-    const id = await ctx.db.asService(async (tx) => {
+    const id = await asCaller(caller, async (tx) => {
       const existing = await tx.query<{ id: string }>(
         'select id from storage.objects where bucket_id = $1 and name = $2 for update',
         [bucket, name],
@@ -353,8 +342,8 @@ export function storageRoutes(ctx: AppContext): Hono<Env> {
       } catch {
         continue;
       }
-      if (!mayWrite(c.var.caller, name)) continue;
-      const row = await ctx.db.asService(
+      const row = await asCaller(
+        c.var.caller,
         async (tx) =>
           (
             await tx.query<ObjectRow>('delete from storage.objects where bucket_id = $1 and name = $2 returning *', [

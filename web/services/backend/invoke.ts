@@ -1,4 +1,4 @@
-import { showNotice } from '../../ui/notices';
+import { feedback } from '../feedback';
 import { backendClient } from './client';
 import {
   InvokeError,
@@ -51,7 +51,7 @@ export type InvokeFailureReporter = (failure: InvokeFailure) => void;
 /** Until diagnostics install their reporter, failures go to the console and the asked-for notice. */
 const consoleReporter: InvokeFailureReporter = ({ error, functionName, severity, context, toast }) => {
   (severity === 'warning' ? console.warn : console.error)(`invoke ${functionName}:`, error.message, context);
-  if (toast) showNotice({ kind: 'error', title: toast.title, description: error.message });
+  if (toast) feedback.notify({ kind: 'error', title: toast.title, description: error.message });
 };
 
 let reportFailure: InvokeFailureReporter = consoleReporter;

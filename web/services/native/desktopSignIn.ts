@@ -1,6 +1,6 @@
 import { adoptSession } from '../backend/client';
-import { showNotice } from '../../ui/notices';
-import { engineClient } from './engine';
+import { feedback } from '../feedback';
+import { ENGINE_UNAVAILABLE_TEXT, nativeEngine } from './engine';
 import { invokeShell, rejectionText, shellBridge } from './shellBridge';
 
 /**
@@ -43,6 +43,13 @@ interface OAuthEventDetail {
   error?: unknown;
 }
 
+/** Asks the native engine host to sign in; its answer arrives later as the page event "quorvale:oauth". */
+async function askEngineHost(provider: OAuthProvider): Promise<void> {
+  const native = nativeEngine();
+  if (!native) throw new Error(ENGINE_UNAVAILABLE_TEXT);
+  await native.call('startOAuth', { provider });
+}
+
 function waitForEngineSignIn(provider: OAuthProvider): Promise<{ access_token: string; refresh_token: string }> {
   return new Promise((resolve, reject) => {
     const onResult = (event: Event) => {
@@ -54,7 +61,7 @@ function waitForEngineSignIn(provider: OAuthProvider): Promise<{ access_token: s
       resolve({ access_token: detail.access_token, refresh_token: detail.refresh_token });
     };
     window.addEventListener('quorvale:oauth', onResult, { once: true });
-    engineClient.startOAuth(provider).catch((reason: unknown) => {
+    askEngineHost(provider).catch((reason: unknown) => {
       window.removeEventListener('quorvale:oauth', onResult);
       reject(reason instanceof Error ? reason : new Error(rejectionText(reason)));
     });
@@ -70,14 +77,14 @@ export async function startDesktopSignIn(provider: OAuthProvider): Promise<boole
       const state = crypto.randomUUID();
       sessionStorage.setItem(OAUTH_STATE_KEY, state);
       await invokeShell(bridge, SHELL_OPEN_COMMAND, { path: initiationUrl(webOrigin, provider, state) });
-      showNotice({ kind: 'info', title: `Continue signing in with ${name} in your browser.` });
+      feedback.notify({ kind: 'info', title: `Continue signing in with ${name} in your browser.` });
       return true;
     }
-    if (!engineClient.isAvailable()) throw new Error('the native bridge is not available');
+    if (!nativeEngine()) throw new Error('the native bridge is not available');
     await adoptSession(await waitForEngineSignIn(provider));
     return true;
   } catch {
-    showNotice({ kind: 'error', title: `${name} sign-in failed. Please try again.` });
+    feedback.notify({ kind: 'error', title: `${name} sign-in failed. Please try again.` });
     return false;
   }
 }

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { showNotice } from '../../ui/notices';
+import { installFeedback } from '../feedback';
 import {
   cleanDownloadName,
   isMissingSaveCommand,
@@ -9,11 +9,12 @@ import {
 } from './downloads';
 import { installFakeShell } from '../../tests/support/fakeShell';
 
-vi.mock('../../ui/notices', () => ({ showNotice: vi.fn() }));
+const notify = vi.fn();
+installFeedback({ notify: notify });
 
 afterEach(() => {
   delete (globalThis as { __QUORVALE_SHELL__?: unknown }).__QUORVALE_SHELL__;
-  vi.mocked(showNotice).mockClear();
+  notify.mockClear();
   vi.unstubAllGlobals();
 });
 
@@ -45,7 +46,7 @@ describe('a rejection that means the shell lacks save_download', () => {
     expect(isMissingSaveCommand(reason)).toBe(true);
   });
 
-  // Regression: paths and the command's own failures used to be mistaken for a missing command.
+  // Paths and the command's own failures may contain the same words; they are not a missing command.
   it.each([
     'cannot write /home/ana/command not found/mix.wav: Permission denied',
     'cannot open /home/ana/Downloads/not allowed: No such file or directory',
@@ -66,7 +67,7 @@ describe('saving in the desktop shell', () => {
     expect(call?.options).toEqual({ headers: { 'x-filename': 'a_b_c_.wav' } });
     expect(call?.payload).toBeInstanceOf(ArrayBuffer);
     expect([...new Uint8Array(call?.payload as ArrayBuffer)]).toEqual([1, 2, 3]);
-    expect(showNotice).toHaveBeenCalledWith(
+    expect(notify).toHaveBeenCalledWith(
       expect.objectContaining({ kind: 'success', title: 'Saved a_b_c_.wav', description: '/home/ana/Downloads' }),
     );
   });
@@ -85,7 +86,7 @@ describe('saving in the desktop shell', () => {
       },
     });
     await saveDownload(new Blob([]), 'song.wav');
-    const action = vi.mocked(showNotice).mock.calls[0]?.[0].action;
+    const action = notify.mock.calls[0]?.[0].action;
     expect(action?.label).toBe('Show in folder');
     action?.onClick();
     await vi.waitFor(() => expect(shell.calls.map((c) => c.command)).toEqual(['save_download', 'reveal_download']));
@@ -111,7 +112,7 @@ describe('saving in the desktop shell', () => {
     );
     const result = await saveDownload(new Blob([]), 'x.wav');
     expect(result.kind).toBe('failed');
-    expect(showNotice).toHaveBeenCalledWith({ kind: 'error', title: "Couldn't save x.wav", description });
+    expect(notify).toHaveBeenCalledWith({ kind: 'error', title: "Couldn't save x.wav", description });
   });
 
   it('saving from an address fails with the HTTP status and never calls the shell', async () => {
@@ -120,7 +121,7 @@ describe('saving in the desktop shell', () => {
     const result = await saveDownloadFromUrl('http://127.0.0.1:1/x.wav', 'x.wav');
     expect(result).toEqual({ kind: 'failed', filename: 'x.wav', error: 'HTTP 404' });
     expect(shell.calls).toEqual([]);
-    expect(showNotice).toHaveBeenCalledWith({ kind: 'error', title: "Couldn't save x.wav", description: 'HTTP 404' });
+    expect(notify).toHaveBeenCalledWith({ kind: 'error', title: "Couldn't save x.wav", description: 'HTTP 404' });
   });
 
   it('saving from an address sends the fetched body', async () => {

@@ -1,4 +1,4 @@
-import { showNotice } from '../../ui/notices';
+import { feedback } from '../feedback';
 import { invokeShell, isDesktop, rejectionText, shellBridge, type ShellBridge } from './shellBridge';
 
 export type SaveResult =
@@ -99,7 +99,7 @@ export function reportSaveResult(result: SaveResult): void {
   if (result.kind === 'browser') return;
   if (result.kind === 'saved') {
     const { path } = result;
-    showNotice({
+    feedback.notify({
       kind: 'success',
       title: `Saved ${result.filename}`,
       description: folderOf(path),
@@ -111,7 +111,7 @@ export function reportSaveResult(result: SaveResult): void {
     return;
   }
   const error = isDesktop() && isMissingSaveCommand(result.error) ? OUTDATED_SHELL_TEXT : result.error;
-  showNotice({ kind: 'error', title: `Couldn't save ${result.filename}`, description: error });
+  feedback.notify({ kind: 'error', title: `Couldn't save ${result.filename}`, description: error });
 }
 
 export async function saveDownload(blob: Blob, wantedName: string): Promise<SaveResult> {

@@ -178,7 +178,8 @@ const NOT_RUNNING: MidiSources = {
   sources: [],
 };
 
-function engine(): NativeEngine | undefined {
+/** The native engine host's object in this page, when one is there and available. */
+export function nativeEngine(): NativeEngine | undefined {
   const candidate = (globalThis as { quorvaleNative?: NativeEngine }).quorvaleNative;
   return candidate && candidate.available === true && typeof candidate.call === 'function' ? candidate : undefined;
 }
@@ -213,7 +214,7 @@ export function createEngineClient() {
 
   /** The engine, after making sure its snapshots are being copied. */
   function connected(): NativeEngine | undefined {
-    const native = engine();
+    const native = nativeEngine();
     if (native && !subscribed && typeof native.subscribe === 'function') {
       subscribed = true;
       native.subscribe((next) => {
@@ -243,7 +244,7 @@ export function createEngineClient() {
   }
 
   return {
-    isAvailable: () => engine() !== undefined,
+    isAvailable: () => nativeEngine() !== undefined,
     snapshot: () => {
       connected();
       return snapshot;
@@ -362,11 +363,6 @@ export function createEngineClient() {
       return send('midiSetTarget', { trackId: index === undefined ? null : String(index) }).catch(() => undefined);
     },
     midiPanic: () => send('midiPanic').catch(() => undefined),
-    /** The answer arrives later as the page event "quorvale:oauth". */
-    startOAuth: (provider: 'google' | 'apple' | 'microsoft') =>
-      required()
-        .call('startOAuth', { provider })
-        .then(() => undefined),
     onMidi(listener: (message: { bytes: number[]; deviceId: unknown }) => void): () => void {
       const native = connected();
       return native?.onMidi ? native.onMidi(listener) : () => undefined;

@@ -3,7 +3,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import WebSocket from 'ws';
 import { backendClient, configureBackend } from '../../services/backend';
 import { startLocalBackend, type LocalBackend } from '../../tests/support/localBackend';
-import type { Notice } from '../../ui/notices';
+import { installFeedback, type Notice } from '../../services/feedback';
 import { createClip, createDefaultProject, createTrack } from '../model/factories';
 import { loadProject, selectTrack, studioStore, updateProject } from '../store/studioStore';
 import { COLLABORATION_EVENT, stampEvent, type EventBody } from './events';
@@ -11,7 +11,7 @@ import { presenceColor } from './presence';
 import { collaborationStore, joinProjectSession, moveCursor, type SessionUser } from './session';
 
 const notices = vi.hoisted(() => [] as Notice[]);
-vi.mock('../../ui/notices', () => ({ showNotice: (notice: Notice) => notices.push(notice) }));
+installFeedback({ notify: (notice) => notices.push(notice) });
 
 const realtime = { transport: WebSocket as never };
 const PASSWORD = 'correct horse battery';

@@ -8,7 +8,7 @@ import type { RealtimeChannel } from '@supabase/supabase-js';
 import { useStore } from 'zustand';
 import { createStore } from 'zustand/vanilla';
 import { backendClient } from '../../services/backend';
-import { showNotice } from '../../ui/notices';
+import { feedback } from '../../services/feedback';
 import { isRecord } from '../model/read';
 import { isCanonicalUuid } from '../persistence/openProject';
 import { edit, studioStore } from '../store/studioStore';
@@ -101,7 +101,7 @@ export function joinProjectSession(projectId: string, user: SessionUser): () => 
     });
   } catch (error) {
     console.error('Collaboration channel could not be opened:', error);
-    showNotice({ kind: 'error', title: 'Failed to connect to collaboration session' });
+    feedback.notify({ kind: 'error', title: 'Failed to connect to collaboration session' });
     return () => undefined;
   }
   collaborationStore.setState({ ...IDLE, status: 'connecting' }, true);
@@ -180,7 +180,7 @@ export function joinProjectSession(projectId: string, user: SessionUser): () => 
     if (key === user.id || state().collaborators[key] || !initialPresenceSeen) return;
     void refreshRoles();
     const name = readCollaborator(key, newPresences[newPresences.length - 1]).name;
-    showNotice({ kind: 'info', title: `${name} joined the session`, durationMs: NOTICE_MS });
+    feedback.notify({ kind: 'info', title: `${name} joined the session`, durationMs: NOTICE_MS });
   });
   channel.on(
     'presence',
@@ -190,7 +190,7 @@ export function joinProjectSession(projectId: string, user: SessionUser): () => 
       if (key === user.id || currentPresences.length > 0) return;
       const who = state().collaborators[key];
       patch({ locks: pruneLocks(state().locks, Date.now(), key) });
-      if (who) showNotice({ kind: 'info', title: `${who.name} left the session`, durationMs: NOTICE_MS });
+      if (who) feedback.notify({ kind: 'info', title: `${who.name} left the session`, durationMs: NOTICE_MS });
     },
   );
 

@@ -1,5 +1,5 @@
 import { produce } from 'immer';
-import type { Notice } from '../../ui/notices';
+import type { Notice } from '../../services/feedback';
 import type { Project } from '../model/types';
 
 /** Changes a draft of the project in place; Immer turns that into a new tree. */

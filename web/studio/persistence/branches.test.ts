@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import type { Notice } from '../../ui/notices';
+import { installFeedback, type Notice } from '../../services/feedback';
 import { fullProject } from '../../tests/support/testProject';
 import { createDefaultProject, createTrack } from '../model/factories';
 import type { Project } from '../model/types';
@@ -8,7 +8,7 @@ import { adjustProjectQuietly, handleUndo, loadProject, studioStore } from '../s
 import { branchStore, createBranch, deleteBranch, ensureMainBranch, mergeBranch, switchBranch } from './branches';
 
 const notices = vi.hoisted(() => [] as Notice[]);
-vi.mock('../../ui/notices', () => ({ showNotice: (notice: Notice) => notices.push(notice) }));
+installFeedback({ notify: (notice) => notices.push(notice) });
 
 // An unsaved project: no snapshots are written, so none of this needs a backend.
 function open(project: Project): void {

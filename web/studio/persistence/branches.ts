@@ -5,7 +5,7 @@
  */
 import { useStore } from 'zustand';
 import { createStore } from 'zustand/vanilla';
-import { showNotice } from '../../ui/notices';
+import { feedback } from '../../services/feedback';
 import { appendTracks } from '../edit/tracks';
 import { generateId } from '../ids';
 import type { Track } from '../model/types';
@@ -94,10 +94,10 @@ export async function createBranch(name: string, description = ''): Promise<bool
       isActive: false,
     };
     setBranches([...branches(), branch]);
-    showNotice({ kind: 'success', title: `Branch "${branchName}" created${snapshotId ? ' and saved' : ''}` });
+    feedback.notify({ kind: 'success', title: `Branch "${branchName}" created${snapshotId ? ' and saved' : ''}` });
     return true;
   } catch (error) {
-    showNotice({ kind: 'error', title: 'Failed to create branch', description: (error as Error).message });
+    feedback.notify({ kind: 'error', title: 'Failed to create branch', description: (error as Error).message });
     return false;
   }
 }
@@ -127,7 +127,7 @@ export async function switchBranch(id: string): Promise<boolean> {
   updateProject((draft) => {
     draft.tracks = [...target.tracks];
   }, `Switch to branch ${target.name}`);
-  showNotice({ kind: 'success', title: `Switched to branch "${target.name}"` });
+  feedback.notify({ kind: 'success', title: `Switched to branch "${target.name}"` });
   return true;
 }
 
@@ -145,7 +145,7 @@ export async function mergeBranch(id: string): Promise<boolean> {
   const present = new Set(project().tracks.map((t) => t.id));
   const missing = other.tracks.filter((t) => !present.has(t.id));
   if (!perform(appendTracks(project(), `Merge branch ${other.name}`, missing))) return false;
-  showNotice({ kind: 'success', title: 'Branch merged successfully' });
+  feedback.notify({ kind: 'success', title: 'Branch merged successfully' });
   return true;
 }
 

@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import type { Notice } from '../../ui/notices';
+import { installFeedback, type Notice } from '../../services/feedback';
 import { createDefaultProject } from '../model/factories';
 import type { Track } from '../model/types';
 import { loadProject, studioStore, updateProject } from '../store/studioStore';
@@ -9,7 +9,7 @@ import { OPEN_MESSAGES, openProject, type OpenDeps } from './openProject';
 import { refreshOnReturn } from './refreshOnReturn';
 import { setTransportLink } from './transportLink';
 
-vi.mock('../../ui/notices', () => ({ showNotice: vi.fn() }));
+installFeedback({ notify: () => undefined });
 
 const ID = '22222222-2222-4222-8222-222222222222';
 const OTHER_ID = '33333333-3333-4333-8333-333333333333';

@@ -4,7 +4,7 @@
  * earlier one still in flight: its results are dropped.
  */
 import { currentSession } from '../../services/backend';
-import { showNotice, type Notice } from '../../ui/notices';
+import { feedback, type Notice } from '../../services/feedback';
 import { createDefaultProject } from '../model/factories';
 import { isRecord, readLoopRegion } from '../model/read';
 import type { TempoChange, Track } from '../model/types';
@@ -45,7 +45,7 @@ export interface OpenDeps {
 export const defaultOpenDeps: OpenDeps = {
   table: projectTable,
   userId: async () => (await currentSession())?.user.id ?? null,
-  notify: (notice) => void showNotice(notice),
+  notify: feedback.notify,
   signTracks: (tracks) => signTrackMedia(tracks),
   hoist: hoistInlineAudio,
 };

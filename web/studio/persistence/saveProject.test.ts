@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { Notice } from '../../ui/notices';
+import { installFeedback, type Notice } from '../../services/feedback';
 import { createClip, createDefaultProject, createTrack } from '../model/factories';
 import type { Project } from '../model/types';
 import { handleUndo, loadProject, studioStore, updateProject } from '../store/studioStore';
@@ -10,7 +10,7 @@ import { sanitizeValue } from '../storedForm/sanitize';
 import { createProjectSaver, SAVE_MESSAGES, type SaveDeps } from './saveProject';
 import { STORED_SETTINGS_KEYS, STORED_TRACK_FIELDS } from '../storedForm/storedForm';
 
-vi.mock('../../ui/notices', () => ({ showNotice: vi.fn() }));
+installFeedback({ notify: () => undefined });
 
 const USER = 'user-1';
 const OTHER = 'user-2';

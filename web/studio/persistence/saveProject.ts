@@ -4,9 +4,8 @@
  * concurrency). Edits made while a save is in flight stay unsaved: the save remembers the change
  * count it wrote. Newer work saved elsewhere is never overwritten without asking.
  */
-import { showPrompt, type PromptOptions } from '../../ui/dialogs/dialogQueue';
 import { currentSession } from '../../services/backend';
-import { showNotice, type Notice } from '../../ui/notices';
+import { feedback, type Notice, type PromptOptions } from '../../services/feedback';
 import { PROJECT_DEFAULTS } from '../model/defaults';
 import type { Track } from '../model/types';
 import {
@@ -83,10 +82,10 @@ function replaceAddressProject(id: string): void {
 export const defaultSaveDeps: SaveDeps = {
   table: projectTable,
   userId: async () => (await currentSession())?.user.id ?? null,
-  prompt: showPrompt,
+  prompt: feedback.prompt,
   sanitize: (value) => projectSanitizer.sanitize(value),
   hoist: (tracks, userId) => hoistInlineAudio(tracks, userId),
-  notify: (notice) => void showNotice(notice),
+  notify: feedback.notify,
   reload: () => window.location.reload(),
   showProjectInAddress: replaceAddressProject,
   now: () => new Date(),

@@ -4,14 +4,14 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vites
 import WebSocket from 'ws';
 import { startLocalBackend, type LocalBackend } from '../../tests/support/localBackend';
 import { backendClient, configureBackend } from '../../services/backend';
-import type { Notice } from '../../ui/notices';
+import { installFeedback, type Notice } from '../../services/feedback';
 import { createDefaultProject, createTrack } from '../model/factories';
 import { handleUndo, loadProject, studioStore } from '../store/studioStore';
 import { createBranch, ensureMainBranch, switchBranch, branchStore } from './branches';
 import { listVersions, readSnapshot, revertToVersion, saveVersionSnapshot } from './versions';
 
 const notices = vi.hoisted(() => [] as Notice[]);
-vi.mock('../../ui/notices', () => ({ showNotice: (notice: Notice) => notices.push(notice) }));
+installFeedback({ notify: (notice) => notices.push(notice) });
 
 const nodeOptions = { realtime: { transport: WebSocket as never } };
 

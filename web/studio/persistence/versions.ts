@@ -4,7 +4,7 @@
  * hang snapshots on, so it has none.
  */
 import { backendClient, currentSession } from '../../services/backend';
-import { showNotice } from '../../ui/notices';
+import { feedback } from '../../services/feedback';
 import { MAX_TRACKS } from '../model/defaults';
 import { isRecord, readProject } from '../model/read';
 import type { Track } from '../model/types';
@@ -124,7 +124,11 @@ export async function revertToVersion(entry: Pick<VersionEntry, 'id' | 'versionN
     .eq('id', entry.id)
     .maybeSingle();
   if (error || !data) {
-    showNotice({ kind: 'error', title: `Couldn't load version v${entry.versionNumber}`, description: error?.message });
+    feedback.notify({
+      kind: 'error',
+      title: `Couldn't load version v${entry.versionNumber}`,
+      description: error?.message,
+    });
     return false;
   }
   const snapshot = readSnapshot((data as { snapshot_data: unknown }).snapshot_data);
@@ -134,6 +138,6 @@ export async function revertToVersion(entry: Pick<VersionEntry, 'id' | 'versionN
     if (snapshot.masterVolume !== undefined) draft.masterVolume = snapshot.masterVolume;
     if (snapshot.masterEffects) draft.masterEffects = snapshot.masterEffects;
   }, 'Revert to version');
-  showNotice({ kind: 'success', title: `Reverted to v${entry.versionNumber}` });
+  feedback.notify({ kind: 'success', title: `Reverted to v${entry.versionNumber}` });
   return true;
 }

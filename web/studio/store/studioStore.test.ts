@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import type { Notice } from '../../ui/notices';
+import { installFeedback, type Notice } from '../../services/feedback';
 import { createDefaultProject, createTrack } from '../model/factories';
 import type { Project } from '../model/types';
 import {
@@ -24,7 +24,7 @@ import {
 import { addBusTrack, addTrack, deleteTrack, storeA, toggleABComparison, updateTrack } from './trackActions';
 
 const notices = vi.hoisted(() => [] as Notice[]);
-vi.mock('../../ui/notices', () => ({ showNotice: (notice: Notice) => notices.push(notice) }));
+installFeedback({ notify: (notice) => notices.push(notice) });
 
 const state = () => studioStore.getState();
 const titles = () => notices.map((n) => n.title);

@@ -6,12 +6,13 @@
 import { produce } from 'immer';
 import { useStore } from 'zustand';
 import { createStore } from 'zustand/vanilla';
-import { showNotice } from '../../ui/notices';
+import { feedback } from '../../services/feedback';
 import { generateId } from '../ids';
 import { createDefaultProject } from '../model/factories';
 import type { Project } from '../model/types';
 import { isRefusal, type Outcome } from '../edit/outcome';
 import { listEntries, pushEntry, restoreKeepingIdentity, type HistoryEntry, type HistoryItem } from './history';
+import { clamp } from '../../audio/math';
 
 export type AutoSaveStatus = 'idle' | 'saving' | 'saved' | 'failed';
 export type AutomationMode = 'off' | 'read' | 'touch' | 'latch' | 'write';
@@ -176,12 +177,12 @@ function step(from: 'undoStack' | 'redoStack'): string | null {
 
 export function handleUndo(): void {
   const description = step('undoStack');
-  if (description !== null) showNotice({ kind: 'success', title: `Undone: ${description}` });
+  if (description !== null) feedback.notify({ kind: 'success', title: `Undone: ${description}` });
 }
 
 export function handleRedo(): void {
   const description = step('redoStack');
-  if (description !== null) showNotice({ kind: 'success', title: `Redone: ${description}` });
+  if (description !== null) feedback.notify({ kind: 'success', title: `Redone: ${description}` });
 }
 
 /** Negative: that many undos; positive: that many redos. */
@@ -194,17 +195,17 @@ export function jumpToHistory(steps: number): void {
     if (description === null) break;
     last = description;
   }
-  if (last !== null) showNotice({ kind: 'success', title: `${steps < 0 ? 'Undone' : 'Redone'}: ${last}` });
+  if (last !== null) feedback.notify({ kind: 'success', title: `${steps < 0 ? 'Undone' : 'Redone'}: ${last}` });
 }
 
 /** Applies an edit, or tells the user why it cannot be made. Returns whether it was applied. */
 export function perform(outcome: Outcome): boolean {
   if (isRefusal(outcome)) {
-    if (outcome.refused) showNotice({ kind: 'error', title: outcome.refused });
+    if (outcome.refused) feedback.notify({ kind: 'error', title: outcome.refused });
     return false;
   }
   updateProject(outcome.recipe, outcome.description);
-  if (outcome.notice) showNotice(outcome.notice);
+  if (outcome.notice) feedback.notify(outcome.notice);
   return true;
 }
 
@@ -278,7 +279,7 @@ export function addComment(time: number, text: string, byAgent = false): Timelin
   const body = text.trim();
   if (!body) return null;
   const { project, comments } = get();
-  const at = Number.isFinite(time) ? Math.min(Math.max(0, time), Math.max(0, project.length)) : 0;
+  const at = Number.isFinite(time) ? clamp(time, 0, Math.max(0, project.length)) : 0;
   const comment: TimelineComment = {
     id: generateId('comment'),
     time: at,

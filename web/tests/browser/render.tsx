@@ -4,17 +4,21 @@ import { createRoot, type Root } from 'react-dom/client';
 import { createMemoryRouter, type DataRouter, type RouteObject } from 'react-router';
 import { RouterProvider } from 'react-router/dom';
 import { Toaster } from 'sonner';
+import { installFeedback } from '../../services/feedback';
+import { uiFeedback } from '../../ui/feedback';
 
 let root: Root | undefined;
 let container: HTMLElement | undefined;
 let router: DataRouter | undefined;
 
 /**
- * Renders a piece of interface with the notice area, as the application frame would. Tests then
+ * Renders a piece of interface with the notice area (installed as the lower layers' feedback), as
+ * the application frame would. Tests then
  * wait on what a person would see (`expect.element` retries), so no act() wrapping is needed.
  */
 export function render(node: ReactNode): void {
   cleanup();
+  installFeedback(uiFeedback);
   container = document.createElement('div');
   document.body.appendChild(container);
   const current = createRoot(container);

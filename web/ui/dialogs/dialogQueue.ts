@@ -2,6 +2,7 @@
  * App-wide confirm and prompt requests, served one at a time in the order they arrive by the one
  * DialogHost of the frame.
  */
+import type { PromptOptions } from '../../services/feedback';
 
 export interface ConfirmOptions {
   title: string;
@@ -9,15 +10,6 @@ export interface ConfirmOptions {
   confirmText?: string;
   cancelText?: string;
   destructive?: boolean;
-}
-
-export interface PromptOptions {
-  title: string;
-  description?: string;
-  placeholder?: string;
-  defaultValue?: string;
-  confirmText?: string;
-  cancelText?: string;
 }
 
 export type DialogRequest =
