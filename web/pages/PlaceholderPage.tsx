@@ -12,7 +12,7 @@ export function PlaceholderPage({ title, purpose }: { title: string; purpose: st
       <title>{`${title} · Quorvale`}</title>
       <EmptyState
         icon={InfoIcon}
-        title={`${title} is not available yet.`}
+        title="Not available yet"
         description={purpose}
         actions={
           <Link to="/studio" className={buttonClasses('secondary')}>

@@ -1,7 +1,7 @@
 import { useQuery } from '@tanstack/react-query';
 import { Link } from 'react-router';
 import { useAuth } from '../../services/session/AuthProvider';
-import { listProjects, type ProjectSummary } from '../../studio/persistence/projectList';
+import { listOwnProjects, type ProjectSummary } from '../../studio/persistence/projectList';
 import { Button, buttonClasses } from '../../ui/Button';
 import { EmptyState } from '../../ui/EmptyState';
 import { AddIcon, StudioIcon, WarningIcon } from '../../ui/icons';
@@ -29,8 +29,8 @@ function ProjectCard({ project }: { project: ProjectSummary }) {
   );
 }
 
-function Projects() {
-  const projects = useQuery({ queryKey: ['projects', 'list'], queryFn: () => listProjects() });
+function Projects({ userId }: { userId: string }) {
+  const projects = useQuery({ queryKey: ['projects', 'own', userId], queryFn: () => listOwnProjects(userId) });
   if (projects.isPending) {
     return (
       <ul aria-label="Loading projects" className="grid grid-cols-[repeat(auto-fill,minmax(14rem,1fr))] gap-3">
@@ -96,7 +96,7 @@ export function DashboardPage() {
           <h2 className="text-lg font-semibold">{name ? `Welcome, ${name}` : 'Welcome'}</h2>
           <p className="text-sm text-fg-muted">Your projects, newest first.</p>
         </div>
-        <Projects />
+        {user && <Projects userId={user.id} />}
       </div>
     </PageLayout>
   );

@@ -45,8 +45,12 @@ const STEPS: Step[] = [
   },
 ];
 
-/** Four steps for a new account — generate, arrange, mix, export — until finished or dismissed. */
-export function FirstRunGuide() {
+/**
+ * Four steps for a new account — generate, arrange, mix, export — until finished or dismissed.
+ * It floats at the bottom left of the page body (`className` places it beside the navigation),
+ * clear of the header's controls and of the notices at the bottom right.
+ */
+export function FirstRunGuide({ className }: { className: string }) {
   const { user } = useAuth();
   const [index, setIndex] = useState(0);
   const [closed, setClosed] = useState(false);
@@ -64,7 +68,7 @@ export function FirstRunGuide() {
   return (
     <aside
       aria-label="Getting started"
-      className="fixed top-16 right-4 z-30 flex w-80 flex-col gap-3 rounded-lg border border-line-strong bg-panel p-4 shadow-2xl"
+      className={`fixed bottom-4 z-30 flex w-80 flex-col gap-3 rounded-lg border border-line-strong bg-panel p-4 shadow-2xl ${className}`}
     >
       <div className="flex items-center gap-2">
         <span className="text-xs font-medium text-fg-subtle">

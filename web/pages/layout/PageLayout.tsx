@@ -101,7 +101,7 @@ function NavEntry({ item, collapsed, onNavigate }: { item: NavItem; collapsed: b
         <>
           <Icon aria-hidden className={classes('size-4 shrink-0', isActive && 'text-accent-text')} />
           {!collapsed && <span className="flex-1 truncate">{item.label}</span>}
-          {!collapsed && item.hint && <Kbd className="opacity-80">{item.hint}</Kbd>}
+          {!collapsed && item.hint && <Kbd>{item.hint}</Kbd>}
         </>
       )}
     </NavLink>
@@ -262,7 +262,7 @@ export function PageLayout({
         >
           {children}
         </main>
-        <FirstRunGuide />
+        <FirstRunGuide className={focusMode ? 'left-4' : collapsed ? 'left-4 md:left-18' : 'left-4 md:left-60'} />
       </div>
     </div>
   );

@@ -18,7 +18,7 @@ export const SIGNED_OUT_PAGES: PageVisit[] = [
   { name: 'home', path: '/', ready: heading('Generate, arrange and mix music in one studio') },
   { name: 'log-in', path: '/login', ready: heading('Log in to Quorvale') },
   { name: 'sign-up', path: '/signup', ready: heading('Create your account') },
-  { name: 'confirm-email', path: '/auth/confirm', ready: (page) => page.getByText('Confirming your email...') },
+  { name: 'confirm-email', path: '/auth/confirm', ready: heading(/Confirming your email...|Confirmation Failed/) },
   { name: 'reset-password', path: '/reset-password', ready: heading(/Invalid Reset Link|Set New Password/) },
   { name: 'plugin-settings', path: '/settings/plugins', ready: heading(/^Plugins$/) },
   { name: 'shared-project', path: '/play/demo', ready: heading('Shared project') },

@@ -22,7 +22,7 @@ test('a reassigned shortcut survives a reload, reaches the backend row and stays
   await row.getByRole('button', { name: 'Change Go to Discover' }).click();
   await expect(row.getByText('Press the keys you want to assign. Press Escape to cancel.')).toBeVisible();
   await page.keyboard.press('Control+Shift+S');
-  await expect(row.getByText('⌃⇧S')).toBeVisible();
+  await expect(row.getByText('Ctrl+Shift+S')).toBeVisible();
   await page.screenshot({ path: 'test-results/shortcut-editor.png' });
   await row.getByRole('button', { name: 'Save' }).click();
   await expect(page.getByText('Shortcut updated')).toBeVisible();
@@ -37,7 +37,7 @@ test('a reassigned shortcut survives a reload, reaches the backend row and stays
     .toEqual(['ctrl+shift+s']);
 
   await page.reload();
-  await expect(page.getByRole('listitem', { name: 'Go to Discover' }).getByText('⌃⇧S')).toBeVisible();
+  await expect(page.getByRole('listitem', { name: 'Go to Discover' }).getByText('Ctrl+Shift+S')).toBeVisible();
   await page.keyboard.press('g');
   await page.keyboard.press('d');
   await expect(page).toHaveURL(appUrl('/settings'));
@@ -52,7 +52,7 @@ test('a reassigned shortcut survives a reload, reaches the backend row and stays
   await expect(page).toHaveURL(appUrl('/discover'));
   await page.goto(appUrl('/settings'));
   await expect(page.getByRole('listitem', { name: 'Go to Discover' })).toBeVisible();
-  await expect(page.getByRole('listitem', { name: 'Go to Discover' }).getByText('⌃⇧S')).toHaveCount(0);
+  await expect(page.getByRole('listitem', { name: 'Go to Discover' }).getByText('Ctrl+Shift+S')).toHaveCount(0);
   await page.keyboard.press('g');
   await page.keyboard.press('d');
   await expect(page).toHaveURL(appUrl('/discover'));
