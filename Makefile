@@ -38,10 +38,10 @@ bench: build
 FUZZ_SECONDS ?= 60
 fuzz: setup fuzz-web
 	mkdir -p $(BUILD_DIR)/fuzz-corpus
-	clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Ipluginhost \
+	clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. -Ipluginhost \
 	  pluginhost/fuzz/fuzz_records.cpp pluginhost/fuzz/record_properties.cpp \
-	  pluginhost/src/json.cpp pluginhost/src/records.cpp pluginhost/src/text.cpp \
-	  pluginhost/src/bundle_path.cpp -o $(BUILD_DIR)/fuzz-records
+	  pluginhost/core/json.cpp pluginhost/core/records.cpp pluginhost/core/decimal.cpp \
+	  pluginhost/core/bundle_path.cpp native/utf8.cpp -o $(BUILD_DIR)/fuzz-records
 	$(BUILD_DIR)/fuzz-records -max_total_time=$(FUZZ_SECONDS) $(BUILD_DIR)/fuzz-corpus pluginhost/fuzz/corpus
 
 # Fuzzes the project-file reader (web) and the backend's query-string parser with fast-check, each for
@@ -56,5 +56,5 @@ fmt:
 
 lint: build
 	git ls-files '*.cpp' '*.h' | xargs -r clang-format --dry-run --Werror
-	git ls-files 'pluginhost/*.cpp' 'src-shell/*.cpp' | xargs -r clang-tidy -p $(BUILD_DIR) --quiet
+	git ls-files 'native/*.cpp' 'pluginhost/*.cpp' 'src-shell/*.cpp' | xargs -r clang-tidy -p $(BUILD_DIR) --quiet
 	npm run lint --workspaces --if-present
