@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build build-native build-web run web test bench fuzz fmt lint
+.PHONY: setup build build-native build-web run web test bench fuzz fuzz-web fmt lint
 
 setup:
 	scripts/bootstrap
@@ -34,20 +34,27 @@ bench: build
 	scripts/bench $(BUILD_DIR)
 
 # Fuzzes the record readers with libFuzzer for FUZZ_SECONDS; inputs that fail belong in
-# pluginhost/fuzz/corpus/, which the tests replay.
+# pluginhost/fuzz/corpus/, which the tests replay; and fuzz-web.
 FUZZ_SECONDS ?= 60
-fuzz: setup
+fuzz: setup fuzz-web
 	mkdir -p $(BUILD_DIR)/fuzz-corpus
-	clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Ipluginhost \
+	clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. -Ipluginhost \
 	  pluginhost/fuzz/fuzz_records.cpp pluginhost/fuzz/record_properties.cpp \
-	  pluginhost/src/json.cpp pluginhost/src/records.cpp pluginhost/src/text.cpp \
-	  pluginhost/src/bundle_path.cpp -o $(BUILD_DIR)/fuzz-records
+	  pluginhost/core/json.cpp pluginhost/core/records.cpp pluginhost/core/decimal.cpp \
+	  pluginhost/core/bundle_path.cpp native/utf8.cpp -o $(BUILD_DIR)/fuzz-records
 	$(BUILD_DIR)/fuzz-records -max_total_time=$(FUZZ_SECONDS) $(BUILD_DIR)/fuzz-corpus pluginhost/fuzz/corpus
+
+# Fuzzes the project-file reader (web) and the backend's query-string parser with fast-check, each for
+# FUZZ_SECONDS; an input that breaks a contract is saved as crash-* in web/fuzz/corpus/project-file/ or
+# backend/fuzz/corpus/query-string/, which the web unit and backend suites replay.
+fuzz-web: setup
+	cd web && FUZZ_SECONDS=$(FUZZ_SECONDS) npx vitest run --project fuzz
+	FUZZ_SECONDS=$(FUZZ_SECONDS) node --import tsx scripts/fuzzText.mts backend/fuzz/queryString.ts backend/fuzz/corpus/query-string
 
 fmt:
 	git ls-files '*.cpp' '*.h' | xargs -r clang-format -i
 
 lint: build
 	git ls-files '*.cpp' '*.h' | xargs -r clang-format --dry-run --Werror
-	git ls-files 'pluginhost/*.cpp' 'src-shell/*.cpp' | xargs -r clang-tidy -p $(BUILD_DIR) --quiet
+	git ls-files 'native/*.cpp' 'pluginhost/*.cpp' 'src-shell/*.cpp' | xargs -r clang-tidy -p $(BUILD_DIR) --quiet
 	npm run lint --workspaces --if-present

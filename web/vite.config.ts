@@ -37,7 +37,18 @@ export default defineConfig({
         test: {
           name: 'unit',
           environment: 'node',
-          include: ['{app,services,audio,studio,ui,pages}/**/*.test.ts'],
+          include: ['{app,services,audio,studio,ui,pages,fuzz}/**/*.test.ts'],
+        },
+      },
+      {
+        // Fuzzing runs only when asked for (`make fuzz`), for FUZZ_SECONDS; the unit project replays
+        // its corpora.
+        extends: true,
+        test: {
+          name: 'fuzz',
+          environment: 'node',
+          include: ['fuzz/**/*.fuzz.ts'],
+          testTimeout: 0,
         },
       },
       {

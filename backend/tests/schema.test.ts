@@ -1,9 +1,11 @@
+import { PGlite } from '@electric-sql/pglite';
 import assert from 'node:assert/strict';
-import { cp, mkdtemp, rm } from 'node:fs/promises';
+import { cp, mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { Database } from '../src/db/database.js';
+import { schemaDir } from '../src/paths.js';
 import { templateFolder } from './harness.js';
 
 let folder: string;
@@ -60,5 +62,54 @@ test('stored addresses name their objects', async () => {
       tx.query<{ key: string | null }>('select public.storage_object_key($1) as key', [address]),
     );
     assert.equal(found.rows[0]?.key, key, address);
+  }
+});
+
+test('a data folder made before object references were kept gains them when it is opened', async () => {
+  const earlier = [
+    'platform/0001_roles_auth_storage.sql',
+    'app/0001_common.sql',
+    'app/0002_teams_and_projects.sql',
+    'app/0003_library.sql',
+    'app/0004_agent_and_account.sql',
+    'app/0005_storage_access.sql',
+  ];
+  const old = await mkdtemp(join(tmpdir(), 'quorvale-schema-upgrade-'));
+  try {
+    const pg = new PGlite(old);
+    await pg.exec(`create schema quorvale_meta;
+      create table quorvale_meta.migrations (name text primary key, applied_at timestamptz not null default now());`);
+    for (const name of earlier) {
+      await pg.exec(await readFile(join(schemaDir, name), 'utf8'));
+      await pg.query('insert into quorvale_meta.migrations (name) values ($1)', [name]);
+    }
+    const user = (
+      await pg.query<{ id: string }>(`insert into auth.users (email) values ('early@example.test') returning id`)
+    ).rows[0]!.id;
+    const base = 'http://127.0.0.1:54321/storage/v1/object/public';
+    const tracks = [{ id: 't', clips: [{ id: 'c', audioUrl: `${base}/audio/${user}/early.wav` }] }];
+    await pg.query('insert into public.projects (user_id, tracks, thumbnail_url) values ($1, $2, $3)', [
+      user,
+      JSON.stringify(tracks),
+      `${base}/sounds/covers/${user}/cover.png`,
+    ]);
+    await pg.close();
+
+    const upgraded = await Database.open(old);
+    try {
+      const objects = await upgraded.asService((tx) =>
+        tx.query<{ bucket_id: string; name: string }>(
+          'select bucket_id, name from public.project_objects order by bucket_id, name',
+        ),
+      );
+      assert.deepEqual(objects.rows, [
+        { bucket_id: 'audio', name: `${user}/early.wav` },
+        { bucket_id: 'sounds', name: `covers/${user}/cover.png` },
+      ]);
+    } finally {
+      await upgraded.close();
+    }
+  } finally {
+    await rm(old, { recursive: true, force: true });
   }
 });

@@ -181,6 +181,40 @@ test("a project opens the objects its stored tracks name, in every stored form, 
   assert.ok(await readable('audio', `${a.id}/refs/take.wav`), 'a take still in the project');
 });
 
+test('sounds and generations open the objects they name to those who may read them', async () => {
+  const url = (bucket: string, name: string) => a.client.storage.from(bucket).getPublicUrl(name).data.publicUrl;
+  const object = (name: string) => `generated/${a.id}/rows/${name}`;
+  for (const name of ['public-sound.wav', 'private-sound.wav', 'done.mp3', 'done.png', 'pending.mp3']) {
+    const { error } = await a.client.storage.from('sounds').upload(object(name), AUDIO, { contentType: 'audio/mpeg' });
+    assert.equal(error, null, JSON.stringify(error));
+  }
+  await a.client.from('sounds').insert([
+    { created_by: a.id, title: 'Shared', file_url: url('sounds', object('public-sound.wav')), is_public: true },
+    { created_by: a.id, title: 'Kept', file_url: url('sounds', object('private-sound.wav')) },
+  ]);
+  await a.client.from('ai_generations').insert([
+    {
+      user_id: a.id,
+      status: 'completed',
+      is_public: true,
+      result_url: url('sounds', object('done.mp3')),
+      metadata: { thumbnail_url: url('sounds', object('done.png')) },
+    },
+    { user_id: a.id, status: 'pending', is_public: true, result_url: url('sounds', object('pending.mp3')) },
+  ]);
+  const cases: [string, boolean][] = [
+    ['public-sound.wav', true],
+    ['private-sound.wav', false],
+    ['done.mp3', true],
+    ['done.png', true],
+    ['pending.mp3', false],
+  ];
+  for (const [name, readable] of cases) {
+    const signed = await b.client.storage.from('sounds').createSignedUrl(object(name), 60);
+    assert.equal(signed.error === null, readable, name);
+  }
+});
+
 describe('signed addresses', () => {
   test('serve byte ranges', async () => {
     const path = `${a.id}/ranges.wav`;

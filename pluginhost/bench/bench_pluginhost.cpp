@@ -1,8 +1,9 @@
 // Benchmarks of the plug-in host's own work, each printed as a ratio to a baseline measured in
 // the same run (these machines are shared; absolute times drift, ratios much less).
 #include "clap/describe.h"
-#include "src/records.h"
-#include "src/render.h"
+#include "cli/formats.h"
+#include "core/records.h"
+#include "core/render.h"
 
 #include <algorithm>
 #include <chrono>
@@ -116,7 +117,7 @@ void benchRender(const std::string& bundle, const std::string& scratch) {
     job.blockSize = 512;
     const std::vector<std::function<void()>> tasks{
         [&] {
-            if (!quorvale::render(job)) std::abort();
+            if (!quorvale::render(job, quorvale::createRenderInstance)) std::abort();
         },
         [&] { copyFile(input, scratch + "/copy.raw"); },
     };

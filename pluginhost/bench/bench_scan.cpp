@@ -1,8 +1,8 @@
 // What isolation costs a scan: 200 copies of the gain fixture scanned by the shipped host, one
 // probe child per bundle, against describing the same bundles in this process. Both run in the
 // same invocation and the result is printed as a ratio of the per-bundle times.
-#include "platform/process.h"
-#include "src/probe.h"
+#include "cli/formats.h"
+#include "native/process.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -57,10 +57,10 @@ void perBundle(benchmark::State& state) {
 
 void ScanWithProbeChildren(benchmark::State& state) {
     for (auto _ : state) {
-        const auto outcome =
-            quorvale::platform::runChild(QUORVALE_PLUGINHOST, {"scan", copies().root()},
-                                         std::nullopt, std::chrono::seconds(600));
-        const auto* finished = std::get_if<quorvale::platform::ChildFinished>(&outcome);
+        const auto outcome = quorvale::runChild(
+            {.executable = QUORVALE_PLUGINHOST, .arguments = {"scan", copies().root()}},
+            std::nullopt, std::chrono::seconds(600));
+        const auto* finished = std::get_if<quorvale::ChildFinished>(&outcome);
         if (!finished || finished->exitCode != 0 ||
             finished->out.find("\"crashed\":true") != std::string::npos) {
             state.SkipWithError("the scan failed");

@@ -1,6 +1,6 @@
 #include "bundle.h"
 
-#include "../src/text.h"
+#include "native/utf8.h"
 
 namespace quorvale::clap {
 

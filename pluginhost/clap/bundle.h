@@ -1,8 +1,8 @@
 #pragma once
 
-#include "../platform/library.h"
-#include "../src/result.h"
 #include "abi.h"
+#include "native/result.h"
+#include "platform/library.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #include "describe.h"
 
-#include "../src/text.h"
+#include "native/utf8.h"
 #include "plugin_instance.h"
 
 #include <cmath>

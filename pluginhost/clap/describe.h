@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../src/records.h"
 #include "bundle.h"
+#include "core/records.h"
 
 #include <memory>
 #include <string>

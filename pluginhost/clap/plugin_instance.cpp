@@ -1,6 +1,6 @@
 #include "plugin_instance.h"
 
-#include "../src/version.h"
+#include "core/version.h"
 
 namespace quorvale::clap {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "../src/result.h"
 #include "abi.h"
 #include "bundle.h"
+#include "native/result.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #include "record_properties.h"
 
-#include "src/json.h"
-#include "src/records.h"
+#include "core/json.h"
+#include "core/records.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../src/result.h"
+#include "native/result.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,8 @@
 // The scan and render modes against real children: the host built with short time limits runs
 // the misbehaving fixture plug-ins, one per way a child can end.
-#include "src/child_probe.h"
-#include "src/child_render.h"
+#include "cli/child_probe.h"
+#include "cli/child_render.h"
+#include "cli/own_copy.h"
 #include "support/host_process.h"
 
 #include <algorithm>
@@ -27,13 +28,12 @@ constexpr const char* shortLimitsHost = QUORVALE_SHORT_LIMITS_HOST;
 const std::string probeLimitText = std::to_string(QUORVALE_TEST_PROBE_LIMIT_SECONDS);
 const std::string renderLimitText = std::to_string(QUORVALE_TEST_RENDER_LIMIT_SECONDS);
 
-platform::ChildFinished runHost(const char* program, const std::vector<std::string>& args,
-                                const std::optional<std::string>& input = std::nullopt) {
-    const auto outcome = platform::runChild(program, args, input, 120s);
-    EXPECT_TRUE(std::holds_alternative<platform::ChildFinished>(outcome));
-    return std::holds_alternative<platform::ChildFinished>(outcome)
-               ? std::get<platform::ChildFinished>(outcome)
-               : platform::ChildFinished{};
+ChildFinished runHost(const char* program, const std::vector<std::string>& args,
+                      const std::optional<std::string>& input = std::nullopt) {
+    const auto outcome = runChild({.executable = program, .arguments = args}, input, 120s);
+    EXPECT_TRUE(std::holds_alternative<ChildFinished>(outcome));
+    return std::holds_alternative<ChildFinished>(outcome) ? std::get<ChildFinished>(outcome)
+                                                          : ChildFinished{};
 }
 
 // Processes, other than zombies, whose command line holds `text`.
@@ -208,15 +208,53 @@ TEST(Scan, TheShellsGroupKillEndsAHangingProbe) {
     EXPECT_EQ(probes, std::vector<pid_t>{});
 }
 
+TEST(OwnCopy, PassesOnlyTheListedVariablesInTheirOrder) {
+    // Set in the reverse of the listed order, so that the parent's order cannot pass for ours.
+    const std::pair<const char*, const char*> set[] = {{"XDG_RUNTIME_DIR", "/run/user/7"},
+                                                       {"DISPLAY", ":3"},
+                                                       {"LD_LIBRARY_PATH", "/opt/lib"},
+                                                       {"LC_ALL", "C.UTF-8"},
+                                                       {"CLAP_PATH", "/a:/b"},
+                                                       {"TMPDIR", "/tmp/x"},
+                                                       {"VST3_PATH", "/v"},
+                                                       {"CommonProgramFiles", "C:\\Common"},
+                                                       {"LOCALAPPDATA", "C:\\Local"},
+                                                       {"QUORVALE_SECRET", "x"}};
+    for (const auto& [name, value] : set)
+        ::setenv(name, value, 1);
+    ::unsetenv("LANG");
+    ::unsetenv("DYLD_FALLBACK_LIBRARY_PATH");
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+
+    auto command = ownCopy({});
+    ASSERT_TRUE(command) << command.error();
+    EXPECT_TRUE(command->executable.ends_with("/pluginhost_tests")) << command->executable;
+    EXPECT_EQ(command->group, ProcessGroup::shared);
+    command->executable = "/usr/bin/env";
+    const auto child = runChild(command.value(), std::nullopt, 20s);
+    ASSERT_TRUE(std::holds_alternative<ChildFinished>(child));
+
+    std::string expected;
+    if (!home.empty()) expected += "HOME=" + home + "\n";
+    if (!path.empty()) expected += "PATH=" + path + "\n";
+    expected += "TMPDIR=/tmp/x\nCLAP_PATH=/a:/b\nLC_ALL=C.UTF-8\nLD_LIBRARY_PATH=/opt/lib\n"
+                "DISPLAY=:3\nXDG_RUNTIME_DIR=/run/user/7\n";
+    EXPECT_EQ(std::get<ChildFinished>(child).out, expected);
+    EXPECT_EQ(std::get<ChildFinished>(child).exitCode, 0);
+    for (const auto& [name, value] : set)
+        ::unsetenv(name);
+}
+
 TEST(ProbeInChild, MapsOutcomesWithoutOutput) {
     const std::string path = "/plugins/Some.VST3";
     const auto notStarted =
-        platform::runChild("/nonexistent/quorvale-pluginhost", {}, std::nullopt, 5s);
+        runChild({.executable = "/nonexistent/quorvale-pluginhost"}, std::nullopt, 5s);
     EXPECT_EQ(
         toJson(probeFromOutcome(path, notStarted)),
         toJson(failed(path, "could not start the plugin host: No such file or directory", false)));
     const auto previous = std::signal(SIGCHLD, SIG_IGN);
-    const auto notFinished = platform::runChild("/bin/true", {}, std::nullopt, 5s);
+    const auto notFinished = runChild({.executable = "/bin/true"}, std::nullopt, 5s);
     std::signal(SIGCHLD, previous);
     EXPECT_EQ(toJson(probeFromOutcome(path, notFinished)),
               toJson(failed(path, "the plugin host did not finish: No child processes", false)));
@@ -275,6 +313,33 @@ TEST(RenderInChild, RelaysTheWorkersReplyUnchanged) {
     EXPECT_EQ(files.output(), files.input());
 }
 
+TEST(RenderInChild, TheFilesNamedOnTheCommandLineTakeThePlaceOfTheJobs) {
+    RenderJobFiles files("gain.clap");
+    nlohmann::ordered_json job = nlohmann::ordered_json::parse(files.job());
+    const std::string input = job["inputFile"];
+    const std::string output = job["outputFile"];
+    const std::vector<std::string> named{"render", "--output-file", output, "--input-file", input};
+
+    job["inputFile"] = "/nonexistent/in.raw";
+    job["outputFile"] = "/nonexistent/out.raw";
+    const auto replaced = runHost(shortLimitsHost, named, job.dump());
+    EXPECT_EQ(replaced.exitCode, 0) << replaced.err;
+    EXPECT_EQ(replaced.out, "{\"framesWritten\":1000,\"latencySamples\":0}\n");
+    EXPECT_EQ(files.output(), files.input());
+
+    job.erase("inputFile");
+    job.erase("outputFile");
+    fs::remove(output);
+    const auto leftOut = runHost(shortLimitsHost, named, job.dump());
+    EXPECT_EQ(leftOut.exitCode, 0) << leftOut.err;
+    EXPECT_EQ(files.output(), files.input());
+
+    // Without named files the job must name them itself.
+    const auto unnamed = runHost(shortLimitsHost, {"render"}, job.dump());
+    EXPECT_EQ(unnamed.exitCode, 1);
+    EXPECT_EQ(unnamed.err, "the render job was not valid JSON: missing key \"inputFile\"\n");
+}
+
 TEST(RenderInChild, AnswersEveryFailureOfTheWorkerOnOneLine) {
     const struct {
         const char* fixture;
@@ -303,10 +368,10 @@ TEST(RenderInChild, MapsOutcomesWithoutOutput) {
     std::ostringstream out;
     std::ostringstream err;
     const auto notStarted =
-        platform::runChild("/nonexistent/quorvale-pluginhost", {}, std::string("{}"), 5s);
+        runChild({.executable = "/nonexistent/quorvale-pluginhost"}, std::string("{}"), 5s);
     EXPECT_EQ(relayRenderOutcome(notStarted, out, err), 1);
     const auto previous = std::signal(SIGCHLD, SIG_IGN);
-    const auto notFinished = platform::runChild("/bin/true", {}, std::string("{}"), 5s);
+    const auto notFinished = runChild({.executable = "/bin/true"}, std::string("{}"), 5s);
     std::signal(SIGCHLD, previous);
     EXPECT_EQ(relayRenderOutcome(notFinished, out, err), 1);
     EXPECT_EQ(out.str(), "");
@@ -317,10 +382,9 @@ TEST(RenderInChild, MapsOutcomesWithoutOutput) {
 TEST(RenderInChild, DecodesAWorkersInvalidTextLossily) {
     std::ostringstream out;
     std::ostringstream err;
-    EXPECT_EQ(relayRenderOutcome(platform::ChildFinished{"{\"a\":\"\xff\"}\n", "", 0}, out, err),
-              0);
-    EXPECT_EQ(relayRenderOutcome(platform::ChildFinished{"", " \t\xc3(\n", 1}, out, err), 1);
-    EXPECT_EQ(relayRenderOutcome(platform::ChildFinished{"", " \n ", 139}, out, err), 1);
+    EXPECT_EQ(relayRenderOutcome(ChildFinished{"{\"a\":\"\xff\"}\n", "", 0}, out, err), 0);
+    EXPECT_EQ(relayRenderOutcome(ChildFinished{"", " \t\xc3(\n", 1}, out, err), 1);
+    EXPECT_EQ(relayRenderOutcome(ChildFinished{"", " \n ", 139}, out, err), 1);
     EXPECT_EQ(out.str(), "{\"a\":\"\xef\xbf\xbd\"}\n");
     EXPECT_EQ(err.str(), "\xef\xbf\xbd(\nthe plugin crashed while rendering (exit code 139)\n");
 }

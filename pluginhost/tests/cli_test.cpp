@@ -1,4 +1,4 @@
-#include "src/cli.h"
+#include "cli/cli.h"
 #include "support/host_process.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +63,14 @@ TEST(CommandLine, RenderWorkerRejectsBadJobsOnOneLine) {
          R"("inChannels":1,"outChannels":1,"frames":1})",
          "the render job was not valid JSON: ", R"(missing key "blockSize")"},
         {"{\"path\":\"\xC3\"}", "cannot read the render job: ", "UTF-8"},
+        // The one reader of render jobs: the shell hands on whatever the page sent.
+        {R"({"path":"a","pluginId":"b","path":"c"})",
+         "the render job was not valid JSON: ", R"(duplicate key "path")"},
+        {"[1]", "the render job was not valid JSON: ", "the record must be a JSON object"},
+        {"null", "the render job was not valid JSON: ", "the record must be a JSON object"},
+        {"{\"a\":", "the render job was not valid JSON: ",
+         "parse error at line 1, column 6: syntax error while parsing value - unexpected end of "
+         "input; expected '[', '{', or a literal"},
     };
     for (const auto& c : cases) {
         const CliRun result = run({"render-worker"}, c.input);
@@ -71,6 +79,30 @@ TEST(CommandLine, RenderWorkerRejectsBadJobsOnOneLine) {
         EXPECT_EQ(result.err.rfind(c.prefix, 0), 0u) << result.err;
         EXPECT_NE(result.err.find(c.detail), std::string::npos) << result.err;
         EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line: " << result.err;
+    }
+}
+
+TEST(CommandLine, RenderTakesBothFilesOrNeither) {
+    const std::string usage =
+        "usage: quorvale-pluginhost render [--input-file <path> --output-file <path>]\n";
+    const std::vector<std::string> wrong[] = {
+        {"--input-file", "in.raw"},
+        {"--output-file", "out.raw"},
+        {"--input-file", "in.raw", "--output-file"},
+        {"--input-file", "a", "--input-file", "b"},
+        {"--input-file", "in.raw", "--output-file", "out.raw", "--output-file", "x"},
+        {"in.raw", "out.raw"},
+        {"--Input-file", "in.raw", "--output-file", "out.raw"},
+    };
+    for (const std::string mode : {"render", "render-worker"}) {
+        for (const auto& files : wrong) {
+            std::vector<std::string> args{mode};
+            args.insert(args.end(), files.begin(), files.end());
+            const CliRun result = run(args, "{}");
+            EXPECT_EQ(result.exitCode, 1) << mode << " " << files.front();
+            EXPECT_EQ(result.out, "");
+            EXPECT_EQ(result.err, usage) << mode << " " << files.front();
+        }
     }
 }
 

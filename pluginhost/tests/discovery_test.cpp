@@ -1,4 +1,4 @@
-#include "src/discovery.h"
+#include "cli/discovery.h"
 #include "support/host_process.h"
 
 #include <filesystem>

@@ -1,5 +1,5 @@
-#include "src/json.h"
-#include "src/records.h"
+#include "core/json.h"
+#include "core/records.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

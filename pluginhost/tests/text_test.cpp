@@ -1,33 +1,11 @@
-#include "src/bundle_path.h"
-#include "src/text.h"
+// The texts of the core: numbers in records and messages, bundle paths.
+#include "core/bundle_path.h"
+#include "core/decimal.h"
 
 #include <gtest/gtest.h>
 
 namespace quorvale {
 namespace {
-
-TEST(Utf8Lossy, ReplacesEachMaximalInvalidSequence) {
-    const struct {
-        std::string in;
-        std::string out;
-    } cases[] = {
-        {"plain", "plain"},
-        {"Fen\xC3\xAAtre", "Fen\xC3\xAAtre"},
-        {"Caf\xE9", "Caf\xEF\xBF\xBD"},
-        {"\xF0\x9F\x8E\xB5", "\xF0\x9F\x8E\xB5"}, // a four-byte character
-        {"\xF0\x9F\x8E", "\xEF\xBF\xBD"},         // truncated: one replacement
-        {"\xF0\x9F\x8E"
-         "A",
-         "\xEF\xBF\xBD"
-         "A"},
-        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                 // overlong lead is invalid alone
-        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}, // surrogate
-        {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}, // above U+10FFFF
-        {"\xFF", "\xEF\xBF\xBD"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(utf8Lossy(c.in), c.out) << c.in;
-}
 
 TEST(ShortestDecimal, WritesMessagesValues) {
     EXPECT_EQ(shortestDecimal(0.0), "0");

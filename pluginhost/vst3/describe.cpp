@@ -1,7 +1,7 @@
 #include "describe.h"
 
-#include "../src/text.h"
 #include "class_id.h"
+#include "native/utf8.h"
 #include "plugin.h"
 #include "wide_text.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../src/records.h"
+#include "core/records.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "../platform/library.h"
-#include "../src/result.h"
 #include "abi.h"
 #include "interface_ptr.h"
+#include "native/result.h"
+#include "platform/library.h"
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
 #include "plugin.h"
 
-#include "../src/text.h"
 #include "host_context.h"
 #include "memory_stream.h"
+#include "native/utf8.h"
 #include "wide_text.h"
 
 #include <bit>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "../src/result.h"
 #include "abi.h"
 #include "interface_ptr.h"
 #include "module.h"
+#include "native/result.h"
 
 #include <memory>
 #include <optional>

@@ -1,8 +1,8 @@
 #include "render_instance.h"
 
-#include "../src/channel_buffers.h"
-#include "../src/note_schedule.h"
-#include "../src/text.h"
+#include "core/channel_buffers.h"
+#include "core/decimal.h"
+#include "core/note_schedule.h"
 #include "plugin.h"
 #include "process_queues.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../src/render_instance.h"
+#include "core/render_instance.h"
 
 #include <memory>
 #include <string>

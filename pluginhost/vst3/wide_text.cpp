@@ -1,6 +1,6 @@
 #include "wide_text.h"
 
-#include "../src/text.h"
+#include "native/utf8.h"
 
 #include <cstring>
 

@@ -78,6 +78,16 @@ export class QuerySyntaxError extends Error {
 
 const IDENTIFIER = /^[A-Za-z_][A-Za-z0-9_]*$/;
 
+/**
+ * How deep logic trees and embeds may nest. Parsing is recursive and rescans each level, so without a
+ * limit a query string of a few kilobytes of parentheses would exhaust the stack or take seconds.
+ */
+export const MAX_NESTING = 32;
+
+function checkNesting(depth: number, message: string): void {
+  if (depth > MAX_NESTING) throw new QuerySyntaxError(message, `Nested more than ${MAX_NESTING} levels deep`);
+}
+
 export function parseFieldPath(text: string): FieldPath {
   const trimmed = text.trim();
   const match = /^([A-Za-z_][A-Za-z0-9_]*)(.*)$/.exec(trimmed);
@@ -172,14 +182,15 @@ export function parseCondition(field: FieldPath, expression: string, inLogicTree
 }
 
 /** Parses the value of an `or=`/`and=` parameter, or a nested `and(…)`/`or(…)`. */
-export function parseLogicTree(mode: 'and' | 'or', negated: boolean, text: string): Group {
+export function parseLogicTree(mode: 'and' | 'or', negated: boolean, text: string, depth = 1): Group {
+  checkNesting(depth, '"failed to parse logic tree"');
   if (!text.startsWith('(') || !text.endsWith(')')) {
     throw new QuerySyntaxError('"failed to parse logic tree"', `Expected a parenthesised list, got: ${text}`);
   }
   const items = splitTopLevel(text.slice(1, -1)).map((part): Filter => {
     const item = part.trim();
     const nested = /^(not\.)?(and|or)(\(.*\))$/s.exec(item);
-    if (nested) return parseLogicTree(nested[2] as 'and' | 'or', Boolean(nested[1]), nested[3] as string);
+    if (nested) return parseLogicTree(nested[2] as 'and' | 'or', Boolean(nested[1]), nested[3] as string, depth + 1);
     const dot = item.indexOf('.');
     if (dot < 0)
       throw new QuerySyntaxError('"failed to parse logic tree"', `Expected field.operator.value, got: ${item}`);
@@ -188,7 +199,8 @@ export function parseLogicTree(mode: 'and' | 'or', negated: boolean, text: strin
   return { kind: 'group', negated, mode, items };
 }
 
-export function parseSelect(text: string): SelectItem[] {
+export function parseSelect(text: string, depth = 1): SelectItem[] {
+  checkNesting(depth, `"failed to parse select parameter (${text})"`);
   if (text.trim() === '') return [{ kind: 'star' }];
   return splitTopLevel(text).map((part): SelectItem => {
     const item = part.trim();
@@ -200,7 +212,7 @@ export function parseSelect(text: string): SelectItem[] {
         alias: embed[1],
         relation: embed[2] as string,
         inner: Boolean(embed[3]),
-        items: parseSelect(embed[4] as string),
+        items: parseSelect(embed[4] as string, depth + 1),
       };
     }
     const aliased = /^([A-Za-z_][A-Za-z0-9_]*):(?!:)(.+)$/.exec(item);

@@ -2,7 +2,7 @@
 // otherwise hold a test for the shipped limits (30 seconds per probe, 600 per render). The limits
 // travel as an argument of runCommandLine rather than as a setting the shipped program reads, so
 // that program's behaviour and environment stay exactly as specified.
-#include "src/cli.h"
+#include "cli/cli.h"
 
 #include <iostream>
 

@@ -2,16 +2,14 @@
 
 #include "app/config.h"
 #include "app/response.h"
-#include "commands/plugin_commands.h"
+#include "native/utf8.h"
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 #include <optional>
 
 namespace quorvale::app {
 namespace {
-using commands::Outcome;
 using commands::Reply;
 
 // Every call in flight on a worker thread: what it needs there and what it answers.
@@ -20,17 +18,11 @@ struct Call {
     const commands::Command* command;
     commands::Request arguments;
     const commands::Environment* environment;
-    std::optional<Outcome<Reply>> outcome;
+    std::optional<Result<Reply>> outcome;
     HeaderList cors;
 
     ~Call() { g_object_unref(request); }
 };
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 void refuse(WebKitURISchemeRequest* request, unsigned status, std::string sentence,
             const HeaderList& cors = {}) {
@@ -38,7 +30,7 @@ void refuse(WebKitURISchemeRequest* request, unsigned status, std::string senten
 }
 
 // Raw replies move into the response: an audio buffer may be hundreds of megabytes.
-void answer(WebKitURISchemeRequest* request, Outcome<Reply> outcome, const HeaderList& cors) {
+void answer(WebKitURISchemeRequest* request, Result<Reply> outcome, const HeaderList& cors) {
     if (!outcome.ok()) {
         refuse(request, 500, outcome.error(), cors);
         return;
@@ -169,15 +161,12 @@ void Bridge::handle(WebKitURISchemeRequest* request) {
         soup_message_headers_foreach(
             request_headers,
             [](const char* header, const char* value, gpointer into) {
-                static_cast<commands::Request*>(into)->headers[lower(header)] = value;
+                static_cast<commands::Request*>(into)->headers[asciiLower(header)] = value;
             },
             &arguments);
     }
-    const std::size_t limit = command->name == "plugin_render"
-                                  ? commands::max_render_body_bytes
-                                  : std::numeric_limits<std::size_t>::max() - 1;
     std::string read_error;
-    auto body = read_body(request, limit, read_error);
+    auto body = read_body(request, command->body_limit_bytes, read_error);
     if (!body) {
         refuse(request, 400, "cannot read the request of " + name + ": " + read_error, cors);
         return;

@@ -1,11 +1,11 @@
 #include "documents.h"
 
 #include "commands/header_value.h"
+#include "native/utf8.h"
 
 #include <algorithm>
 #include <array>
 #include <brotli/decode.h>
-#include <cctype>
 #include <utility>
 
 namespace quorvale::app {
@@ -37,13 +37,6 @@ bool has_extension(std::string_view path) {
     return last.find('.') != std::string_view::npos;
 }
 
-std::string lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
 } // namespace
 
 std::string content_type_for(std::string_view path, std::string_view bytes) {
@@ -65,14 +58,14 @@ std::string content_type_for(std::string_view path, std::string_view bytes) {
     }};
     const auto dot = path.rfind('.');
     if (dot != std::string_view::npos && path.find('/', dot) == std::string_view::npos) {
-        const std::string extension = lower(path.substr(dot + 1));
+        const std::string extension = asciiLower(path.substr(dot + 1));
         for (const auto& [known, type] : types) {
             if (known == extension) {
                 return std::string(type);
             }
         }
     }
-    const std::string start = lower(bytes.substr(0, 64));
+    const std::string start = asciiLower(bytes.substr(0, 64));
     const auto opening = start.find_first_not_of(" \t\r\n");
     if (opening != std::string::npos &&
         (start.compare(opening, 9, "<!doctype") == 0 || start.compare(opening, 5, "<html") == 0)) {

@@ -1,10 +1,10 @@
 #include "permissions.h"
 
 #include "config.h"
+#include "native/utf8.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 
 namespace quorvale::app {
 namespace {
@@ -54,12 +54,10 @@ std::string origin_of(std::string_view address) {
         return {};
     }
     const auto authority_end = address.find_first_of("/?#", separator + 3);
-    std::string origin(address.substr(0, authority_end));
+    std::string origin = asciiLower(address.substr(0, authority_end));
     if (origin.size() == separator + 3 || origin.find('@') != std::string::npos) {
         return {}; // no host, or credentials in the address: not an origin we serve
     }
-    std::transform(origin.begin(), origin.end(), origin.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return origin;
 }
 

@@ -19,7 +19,7 @@ const std::array<Command, 5> commands{{
      [](const Request& request, const Environment& environment) {
          return plugin_render(request, environment.locate_plugin_host, environment.render_limit);
      },
-     "the render did not finish: "},
+     "the render did not finish: ", max_render_body_bytes},
     {"save_download", Execution::main_thread,
      [](const Request& request, const Environment& environment) {
          return save_download(request, environment.downloads_folder);
@@ -49,12 +49,12 @@ const Command* find_command(std::string_view name) {
     return found == commands.end() ? nullptr : &*found;
 }
 
-Outcome<Reply> run_command(const Command& command, const Request& request,
-                           const Environment& environment) {
+Result<Reply> run_command(const Command& command, const Request& request,
+                          const Environment& environment) {
     try {
         return command.run(request, environment);
     } catch (const std::exception& error) {
-        return Failure{std::string(command.did_not_finish) + error.what()};
+        return Error{std::string(command.did_not_finish) + error.what()};
     }
 }
 

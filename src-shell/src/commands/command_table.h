@@ -1,12 +1,14 @@
 #pragma once
 
 #include "downloads.h"
+#include "native/result.h"
 #include "open_address.h"
-#include "outcome.h"
 #include "plugin_commands.h"
 #include "request.h"
 
 #include <chrono>
+#include <cstddef>
+#include <limits>
 #include <span>
 #include <string_view>
 
@@ -26,11 +28,16 @@ struct Environment {
 // worker thread so that the window stays responsive and several can run at once.
 enum class Execution { main_thread, worker_thread };
 
+// A request body larger than this is not read whole: the bridge stops one byte past the limit,
+// which is all the command needs to refuse it.
+inline constexpr std::size_t unlimited_body_bytes = std::numeric_limits<std::size_t>::max() - 1;
+
 struct Command {
     std::string_view name;
     Execution execution;
-    Outcome<Reply> (*run)(const Request& request, const Environment& environment);
+    Result<Reply> (*run)(const Request& request, const Environment& environment);
     std::string_view did_not_finish; // the failure when the command ends abnormally
+    std::size_t body_limit_bytes = unlimited_body_bytes;
 };
 
 // The four native commands and the system-handler open command; names match exactly.
@@ -38,8 +45,8 @@ std::span<const Command> native_commands();
 const Command* find_command(std::string_view name);
 
 // Runs a command; one that ends abnormally (out of memory, say) still answers one sentence.
-Outcome<Reply> run_command(const Command& command, const Request& request,
-                           const Environment& environment);
+Result<Reply> run_command(const Command& command, const Request& request,
+                          const Environment& environment);
 
 // The environment of the running shell: the real plugin host, Downloads folder and file manager.
 Environment desktop_environment();

@@ -54,13 +54,13 @@ std::optional<std::string> open_with_system_handler(const std::string& address) 
     return std::nullopt;
 }
 
-Outcome<fs::path> user_downloads_folder() {
+Result<fs::path> user_downloads_folder() {
     if (const char* configured = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)) {
         return fs::path(configured);
     }
     const char* home = g_get_home_dir();
     if (home == nullptr || *home == '\0') {
-        return Failure{"no downloads folder: the home folder is not known"};
+        return Error{"no downloads folder: the home folder is not known"};
     }
     return fs::path(home) / "Downloads";
 }

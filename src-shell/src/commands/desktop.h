@@ -1,6 +1,6 @@
 #pragma once
 
-#include "outcome.h"
+#include "native/result.h"
 
 #include <filesystem>
 #include <optional>
@@ -10,7 +10,7 @@
 namespace quorvale::commands {
 
 // The user's Downloads folder from the XDG user directories, else "~/Downloads".
-Outcome<std::filesystem::path> user_downloads_folder();
+Result<std::filesystem::path> user_downloads_folder();
 
 // Asks the desktop's file manager over D-Bus to show the file selected; when that is impossible,
 // opens the folder that holds it with the default handler. Does not wait for the file manager.

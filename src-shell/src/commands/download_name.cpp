@@ -1,6 +1,6 @@
 #include "download_name.h"
 
-#include "utf8.h"
+#include "native/utf8.h"
 
 namespace quorvale::commands {
 namespace {
@@ -26,7 +26,7 @@ std::string clean_download_name(std::string_view name) {
     // the parent folder.
     std::string_view trimmed = replaced;
     for (;;) {
-        const std::string_view next = trim_white_space(trim_dots(trim_white_space(trimmed)));
+        const std::string_view next = trimWhitespace(trim_dots(trimWhitespace(trimmed)));
         if (next.size() == trimmed.size()) {
             break;
         }
@@ -40,7 +40,7 @@ std::string clean_download_name(std::string_view name) {
     const std::string suffix = dot == std::string::npos ? "" : cleaned.substr(dot);
     const std::size_t room =
         suffix.size() >= max_download_name_bytes ? 0 : max_download_name_bytes - suffix.size();
-    return cleaned.substr(0, cut_at_character_boundary(cleaned, room)) + suffix;
+    return cleaned.substr(0, cutAtCharacterBoundary(cleaned, room)) + suffix;
 }
 
 } // namespace quorvale::commands

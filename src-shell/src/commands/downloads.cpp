@@ -45,8 +45,8 @@ bool write_all(int fd, std::string_view bytes) {
 
 // Creates the file exclusively, so that an entry that appears between choosing the name and
 // writing is never overwritten: the next free name is taken instead.
-Outcome<fs::path> write_new_file(const fs::path& folder, const std::string& name,
-                                 std::string_view bytes) {
+Result<fs::path> write_new_file(const fs::path& folder, const std::string& name,
+                                std::string_view bytes) {
     for (int n = 0; n <= max_collision_suffix; ++n) {
         const fs::path target = folder / (n == 0 ? name : numbered_name(name, n));
         const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -54,7 +54,7 @@ Outcome<fs::path> write_new_file(const fs::path& folder, const std::string& name
             if (errno == EEXIST) {
                 continue;
             }
-            return Failure{"cannot write " + target.string() + ": " + os_error_text(errno)};
+            return Error{"cannot write " + target.string() + ": " + os_error_text(errno)};
         }
         const bool written = write_all(fd, bytes);
         const int write_error = errno;
@@ -62,14 +62,14 @@ Outcome<fs::path> write_new_file(const fs::path& folder, const std::string& name
         if (!written || !closed) {
             // A partial file would pass for the user's download: leave nothing behind.
             ::unlink(target.c_str());
-            return Failure{"cannot write " + target.string() + ": " +
-                           os_error_text(written ? errno : write_error)};
+            return Error{"cannot write " + target.string() + ": " +
+                         os_error_text(written ? errno : write_error)};
         }
         return target;
     }
-    return Failure{"cannot save " + name + ": that name and all " +
-                   std::to_string(max_collision_suffix) + " numbered names are taken in " +
-                   folder.string()};
+    return Error{"cannot save " + name + ": that name and all " +
+                 std::to_string(max_collision_suffix) + " numbered names are taken in " +
+                 folder.string()};
 }
 
 bool is_inside(const fs::path& path, const fs::path& root) {
@@ -80,44 +80,44 @@ bool is_inside(const fs::path& path, const fs::path& root) {
 
 } // namespace
 
-Outcome<Reply> save_download(const Request& request, const DownloadsFolder& downloads) {
+Result<Reply> save_download(const Request& request, const DownloadsFolder& downloads) {
     const RawBytes* body = request.raw();
     if (body == nullptr) {
-        return Failure{"save_download expects raw bytes"};
+        return Error{"save_download expects raw bytes"};
     }
     const std::string* header = request.header("x-filename");
     const auto decoded = header ? decode_header_value(*header) : std::nullopt;
     const std::string name = decoded ? clean_download_name(*decoded) : std::string();
     if (name.empty()) {
-        return Failure{"save_download needs an x-filename header"};
+        return Error{"save_download needs an x-filename header"};
     }
     auto folder = downloads();
     if (!folder.ok()) {
-        return folder.failure();
+        return fail(folder.error());
     }
     std::error_code error;
     fs::create_directories(folder.value(), error);
     if (error) {
-        return Failure{"cannot open " + folder.value().string() + ": " + error.message()};
+        return Error{"cannot open " + folder.value().string() + ": " + error.message()};
     }
     auto target = write_new_file(folder.value(), name, body->bytes);
     if (!target.ok()) {
-        return target.failure();
+        return fail(target.error());
     }
     return Reply{nlohmann::json(target.value().string())};
 }
 
-Outcome<Reply> reveal_download(const Request& request, const DownloadsFolder& downloads,
-                               const FileManager& file_manager) {
+Result<Reply> reveal_download(const Request& request, const DownloadsFolder& downloads,
+                              const FileManager& file_manager) {
     const nlohmann::json* arguments = request.arguments();
     if (arguments == nullptr || !arguments->is_object() || !arguments->contains("path") ||
         !(*arguments)["path"].is_string()) {
-        return Failure{"invalid arguments for reveal_download: path must be a text"};
+        return Error{"invalid arguments for reveal_download: path must be a text"};
     }
     const auto path = (*arguments)["path"].get<std::string>();
     auto folder = downloads();
     if (!folder.ok()) {
-        return folder.failure();
+        return fail(folder.error());
     }
     std::error_code error;
     fs::path root = fs::canonical(folder.value(), error);
@@ -126,13 +126,13 @@ Outcome<Reply> reveal_download(const Request& request, const DownloadsFolder& do
     }
     const fs::path file = fs::canonical(path, error);
     if (error) {
-        return Failure{"cannot resolve " + path + ": " + error.message()};
+        return Error{"cannot resolve " + path + ": " + error.message()};
     }
     if (!is_inside(file, root)) {
-        return Failure{"refusing to reveal a path outside the downloads folder"};
+        return Error{"refusing to reveal a path outside the downloads folder"};
     }
     if (auto failure = file_manager(file)) {
-        return Failure{"cannot open the file manager: " + *failure};
+        return Error{"cannot open the file manager: " + *failure};
     }
     return Reply{nlohmann::json(nullptr)};
 }

@@ -1,6 +1,6 @@
 #include "header_value.h"
 
-#include "utf8.h"
+#include "native/utf8.h"
 
 #include <algorithm>
 
@@ -44,7 +44,7 @@ std::optional<std::string> decode_header_value(std::string_view value) {
         }
         bytes.push_back(value[at]);
     }
-    return decode_utf8_lossy(bytes);
+    return utf8Lossy(bytes);
 }
 
 } // namespace quorvale::commands

@@ -17,18 +17,18 @@ bool is_external_address(std::string_view address) {
     });
 }
 
-Outcome<Reply> shell_open(const Request& request, const AddressOpener& open) {
+Result<Reply> shell_open(const Request& request, const AddressOpener& open) {
     const nlohmann::json* arguments = request.arguments();
     if (arguments == nullptr || !arguments->is_object() || !arguments->contains("path") ||
         !(*arguments)["path"].is_string()) {
-        return Failure{"invalid arguments for shell_open: path must be a text"};
+        return Error{"invalid arguments for shell_open: path must be a text"};
     }
     const auto address = (*arguments)["path"].get<std::string>();
     if (!is_external_address(address)) {
-        return Failure{"shell_open opens only http, https, mailto and tel addresses"};
+        return Error{"shell_open opens only http, https, mailto and tel addresses"};
     }
     if (auto failure = open(address)) {
-        return Failure{"cannot open " + address + ": " + *failure};
+        return Error{"cannot open " + address + ": " + *failure};
     }
     return Reply{nlohmann::json(nullptr)};
 }

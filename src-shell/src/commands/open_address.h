@@ -1,6 +1,6 @@
 #pragma once
 
-#include "outcome.h"
+#include "native/result.h"
 #include "request.h"
 
 #include <functional>
@@ -18,7 +18,7 @@ bool is_external_address(std::string_view address);
 using AddressOpener = std::function<std::optional<std::string>(const std::string& address)>;
 
 // Opens the argument `path`, an external address, with the system handler.
-Outcome<Reply> shell_open(const Request& request, const AddressOpener& open);
+Result<Reply> shell_open(const Request& request, const AddressOpener& open);
 
 // The default handler of the desktop session, through GIO.
 std::optional<std::string> open_with_system_handler(const std::string& address);

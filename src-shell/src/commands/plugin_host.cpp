@@ -7,7 +7,7 @@
 namespace quorvale::commands {
 namespace fs = std::filesystem;
 
-Outcome<fs::path> locate_plugin_host(const HostSearch& search) {
+Result<fs::path> locate_plugin_host(const HostSearch& search) {
     std::vector<fs::path> candidates;
     if (search.override_path) {
         candidates.emplace_back(*search.override_path);
@@ -22,7 +22,7 @@ Outcome<fs::path> locate_plugin_host(const HostSearch& search) {
             return candidate;
         }
     }
-    return Failure{"the plugin host is not installed with this build"};
+    return Error{"the plugin host is not installed with this build"};
 }
 
 HostSearch current_host_search() {

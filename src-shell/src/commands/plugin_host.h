@@ -1,6 +1,6 @@
 #pragma once
 
-#include "outcome.h"
+#include "native/result.h"
 
 #include <filesystem>
 #include <optional>
@@ -19,7 +19,7 @@ struct HostSearch {
 
 // The first candidate that names an existing regular file, or
 // "the plugin host is not installed with this build". Nothing is cached.
-Outcome<std::filesystem::path> locate_plugin_host(const HostSearch& search);
+Result<std::filesystem::path> locate_plugin_host(const HostSearch& search);
 
 // The search of the running shell: its environment, its own executable and its build tree.
 HostSearch current_host_search();

@@ -1,8 +1,8 @@
 // How much a render costs on its way through the window: 64 MiB of audio sent from the page
 // through the bridge, the shell and quorvale-pluginhost to the gain fixture and back, against the
 // same job rendered by the plugin host directly. Prints median times and their ratio.
-#include "commands/child_process.h"
 #include "desktop_sandbox.h"
+#include "native/process.h"
 #include "webdriver.h"
 
 #include <algorithm>
@@ -34,29 +34,25 @@ json render_job(const fs::path& bundle) {
 }
 
 std::vector<double> direct_renders(const fs::path& bundle, const fs::path& folder) {
-    json job = render_job(bundle);
-    job["inputFile"] = (folder / "in.raw").string();
-    job["outputFile"] = (folder / "out.raw").string();
+    const std::string job = render_job(bundle).dump();
     {
         std::vector<float> input(frames * 2, 0.25f);
         std::ofstream(folder / "in.raw", std::ios::binary)
             .write(reinterpret_cast<const char*>(input.data()),
                    static_cast<std::streamsize>(input.size() * sizeof(float)));
     }
+    const ChildCommand host{.executable =
+                                (fs::path(QUORVALE_BIN_DIR) / "quorvale-pluginhost").string(),
+                            .arguments = {"render", "--input-file", (folder / "in.raw").string(),
+                                          "--output-file", (folder / "out.raw").string()},
+                            .group = ProcessGroup::own};
     std::vector<double> seconds;
     for (int run = 0; run < runs; ++run) {
         const auto begin = std::chrono::steady_clock::now();
-        auto child = commands::start_child(fs::path(QUORVALE_BIN_DIR) / "quorvale-pluginhost",
-                                           {"render"}, commands::StandardInput::pipe);
-        if (!child.ok()) {
-            throw std::runtime_error(child.error());
-        }
-        commands::Child started = std::move(child).value();
-        const auto result =
-            commands::run_with_time_limit(started, std::chrono::seconds(600), job.dump());
-        if (!result.ok() || result.value().exit_code != 0) {
+        const auto result = finishedOrMessage(runChild(host, job, std::chrono::seconds(600)));
+        if (!result.ok() || result.value().exitCode != 0) {
             throw std::runtime_error("the direct render failed: " +
-                                     (result.ok() ? result.value().errors : result.error()));
+                                     (result.ok() ? result.value().err : result.error()));
         }
         seconds.push_back(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());

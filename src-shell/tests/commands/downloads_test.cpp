@@ -22,7 +22,7 @@ class SaveDownload : public ::testing::Test {
 protected:
     TemporaryFolder home;
     fs::path downloads = home.path() / "Downloads";
-    DownloadsFolder folder = [this] { return Outcome<fs::path>(downloads); };
+    DownloadsFolder folder = [this] { return Result<fs::path>(downloads); };
 
     std::string saved_path(const std::string& bytes, const std::string& filename) {
         auto reply = save_download(save_request(bytes, filename), folder);
@@ -86,14 +86,14 @@ TEST_F(SaveDownload, RejectsBadRequestsBeforeWritingAnything) {
 
 TEST_F(SaveDownload, ReportsFoldersThatCannotBeUsed) {
     folder = [] {
-        return Outcome<fs::path>(Failure{"no downloads folder: the home folder is not known"});
+        return Result<fs::path>(Error{"no downloads folder: the home folder is not known"});
     };
     EXPECT_EQ(failure(save_request("x", "a.wav")),
               "no downloads folder: the home folder is not known");
 
     write_text(home.path() / "file", "");
     downloads = home.path() / "file" / "Downloads";
-    folder = [this] { return Outcome<fs::path>(downloads); };
+    folder = [this] { return Result<fs::path>(downloads); };
     EXPECT_EQ(failure(save_request("x", "a.wav")),
               "cannot open " + downloads.string() + ": Not a directory");
 
@@ -123,9 +123,9 @@ protected:
         write_text(home.path() / "Downloads-old" / "x.wav", "");
     }
 
-    Outcome<Reply> reveal(const nlohmann::json& arguments) {
+    Result<Reply> reveal(const nlohmann::json& arguments) {
         return reveal_download(
-            Request{arguments, {}}, [this] { return Outcome<fs::path>(downloads); },
+            Request{arguments, {}}, [this] { return Result<fs::path>(downloads); },
             [this](const fs::path& file) {
                 shown.push_back(file);
                 return file_manager_error;

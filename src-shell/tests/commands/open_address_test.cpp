@@ -47,7 +47,7 @@ TEST(CommandTable, NamesMatchExactlyAndAbnormalEndsBecomeSentences) {
     EXPECT_EQ(find_command("save_download")->execution, Execution::main_thread);
 
     Environment environment;
-    environment.locate_plugin_host = []() -> Outcome<std::filesystem::path> {
+    environment.locate_plugin_host = []() -> Result<std::filesystem::path> {
         throw std::bad_alloc();
     };
     const Request scan{nlohmann::json{{"roots", nlohmann::json::array()}}, {}};

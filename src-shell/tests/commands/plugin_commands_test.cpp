@@ -24,20 +24,20 @@ protected:
         fs::permissions(host, fs::perms::owner_all);
     }
     HostLocator locator() const {
-        return [path = host] { return Outcome<fs::path>(path); };
+        return [path = host] { return Result<fs::path>(path); };
     }
-    Outcome<Reply> scan(const nlohmann::json& arguments, std::chrono::seconds limit = 20s) {
+    Result<Reply> scan(const nlohmann::json& arguments, std::chrono::seconds limit = 20s) {
         return plugin_scan(Request{arguments, {}}, locator(), limit);
     }
-    Outcome<Reply> render(const std::string& body, const std::string& job_header,
-                          std::chrono::seconds limit = 20s) {
+    Result<Reply> render(const std::string& body, const std::string& job_header,
+                         std::chrono::seconds limit = 20s) {
         return plugin_render(Request{RawBytes{body}, {{"x-render-job", job_header}}}, locator(),
                              limit);
     }
-    static std::string text_of(const Outcome<Reply>& reply) {
+    static std::string text_of(const Result<Reply>& reply) {
         return std::get<nlohmann::json>(reply.value()).get<std::string>();
     }
-    static std::string bytes_of(const Outcome<Reply>& reply) {
+    static std::string bytes_of(const Result<Reply>& reply) {
         return std::get<RawBytes>(reply.value()).bytes;
     }
 };
@@ -97,25 +97,22 @@ TEST_F(FakeHost, CommandsReportAMissingOrUnstartableHost) {
         EXPECT_EQ(render("", "{}").error(), "could not start the plugin host: Permission denied");
     }
     const HostLocator none = [] {
-        return Outcome<fs::path>(Failure{"the plugin host is not installed with this build"});
+        return Result<fs::path>(Error{"the plugin host is not installed with this build"});
     };
     EXPECT_EQ(plugin_scan(Request{nlohmann::json{{"roots", nlohmann::json::array()}}, {}}, none, 1s)
                   .error(),
               "the plugin host is not installed with this build");
 }
 
-// The fake render host keeps the job it received and the scratch paths, then doubles the input.
+// The fake render host keeps the job text and the arguments it received, then doubles the input.
 constexpr const char* copying_host = R"sh(
-job=$(cat)
-printf '%s' "$job" > "$(dirname "$0")/job.json"
-in=$(printf '%s' "$job" | sed 's/.*"inputFile":"\([^"]*\)".*/\1/')
-out=$(printf '%s' "$job" | sed 's/.*"outputFile":"\([^"]*\)".*/\1/')
-printf '%s\n' "$in" "$out" > "$(dirname "$0")/paths"
-cat "$in" "$in" > "$out"
+cat > "$(dirname "$0")/job.json"
+printf '%s\n' "$@" > "$(dirname "$0")/arguments"
+cat "$3" "$3" > "$5"
 echo '{"ok":true}'
 )sh";
 
-TEST_F(FakeHost, RenderStagesTheAudioRewritesTheJobAndCleansUp) {
+TEST_F(FakeHost, RenderStagesTheAudioNamesTheScratchFilesAndCleansUp) {
     install(copying_host);
     const std::string audio("\x00\x00\x80\x3F\x00\x00\x00\xBF", 8); // 1.0f, -0.5f
     const std::string job =
@@ -128,14 +125,16 @@ TEST_F(FakeHost, RenderStagesTheAudioRewritesTheJobAndCleansUp) {
     ASSERT_TRUE(reply.ok()) << reply.error();
     EXPECT_EQ(bytes_of(reply), audio + audio);
 
-    const auto sent = nlohmann::json::parse(read_text(folder.path() / "job.json"));
-    const std::string paths = read_text(folder.path() / "paths");
-    const fs::path input = paths.substr(0, paths.find('\n'));
+    // The job goes on as the page wrote it; the host's files arguments take the place of the
+    // page's own inputFile and outputFile.
+    EXPECT_EQ(read_text(folder.path() / "job.json"), job);
+    const std::string arguments = read_text(folder.path() / "arguments");
+    const fs::path input =
+        arguments.substr(arguments.find("--input-file\n") + 13,
+                         arguments.find("\n--output-file") - arguments.find("--input-file\n") - 13);
     const fs::path scratch = input.parent_path();
-    EXPECT_EQ(sent["pluginPath"], "/p/gain.clap");
-    EXPECT_EQ(sent["params"]["0"], 0.5);
-    EXPECT_EQ(sent["inputFile"], (scratch / "in.raw").string());
-    EXPECT_EQ(sent["outputFile"], (scratch / "out.raw").string());
+    EXPECT_EQ(arguments, "render\n--input-file\n" + (scratch / "in.raw").string() +
+                             "\n--output-file\n" + (scratch / "out.raw").string() + "\n");
     EXPECT_EQ(scratch.parent_path(), fs::temp_directory_path());
     EXPECT_EQ(
         scratch.filename().string().rfind("quorvale-render-" + std::to_string(::getpid()) + "-", 0),
@@ -143,13 +142,20 @@ TEST_F(FakeHost, RenderStagesTheAudioRewritesTheJobAndCleansUp) {
     EXPECT_FALSE(fs::exists(scratch)) << "the scratch directory was left behind";
 }
 
-TEST_F(FakeHost, RenderOfANullJobGetsJustTheScratchPaths) {
+TEST_F(FakeHost, RenderHandsTheHostTheJobTextByteForByte) {
     install(copying_host);
-    const auto reply = render("abcd", "null");
-    ASSERT_TRUE(reply.ok()) << reply.error();
-    const auto sent = nlohmann::json::parse(read_text(folder.path() / "job.json"));
-    EXPECT_EQ(sent.size(), 2u);
-    EXPECT_TRUE(sent.contains("inputFile") && sent.contains("outputFile"));
+    // Whatever the page sent, even what the host will refuse, is the host's to judge.
+    for (const std::string job :
+         {"null", R"({"a":1,"a":2})", " {\"b\" : [1 , 2]}\n", "[1]", "{oops", "", "caf\xC3\xA9"}) {
+        std::string encoded;
+        for (const unsigned char c : job) {
+            static constexpr char hex[] = "0123456789ABCDEF";
+            encoded += std::string("%") + hex[c >> 4] + hex[c & 0xF];
+        }
+        const auto reply = render("abcd", encoded);
+        ASSERT_TRUE(reply.ok()) << reply.error();
+        EXPECT_EQ(read_text(folder.path() / "job.json"), job);
+    }
 }
 
 TEST_F(FakeHost, ConcurrentRendersUseSeparateDirectories) {
@@ -192,35 +198,34 @@ TEST_F(FakeHost, RenderTurnsEachFailureIntoOneSentence) {
     }
 }
 
-TEST(ReadRenderJob, ChecksTheRequestInOrder) {
+TEST(ReadRenderJob, ChecksTheRequestInOrderAndLeavesTheJobToTheHost) {
     const std::string object = "{}";
     const std::string not_ascii = "{\"name\":\"caf\xC3\xA9\"}";
+    const std::string encoded = "{%22a%22:1,%22a%22:2}";
     const std::string broken = "{\"a\":";
     const std::string list = "[1]";
     struct Case {
         bool raw;
         std::size_t bytes;
         const std::string* header;
-        std::string expected; // empty: accepted
+        std::string expected; // "job: " and the job text when accepted
     };
     const Case cases[] = {
         {false, 0, &object, "plugin_render expects raw audio bytes"},
-        {true, max_render_body_bytes, &object, ""},
+        {true, max_render_body_bytes, &object, "job: {}"},
         {true, max_render_body_bytes + 1, &object,
          "that render is too large to process in one job"},
         {true, max_render_body_bytes + 1, nullptr,
          "that render is too large to process in one job"},
         {true, 16, nullptr, "plugin_render needs an x-render-job header"},
         {true, 16, &not_ascii, "plugin_render needs an x-render-job header"},
-        {true, 16, &broken,
-         "the render job was not valid JSON: parse error at line 1, column 6: syntax error while "
-         "parsing value - unexpected "
-         "end of input; expected '[', '{', or a literal"},
-        {true, 16, &list, "the render job must be a JSON object"},
+        {true, 16, &encoded, "job: {\"a\":1,\"a\":2}"},
+        {true, 16, &broken, "job: {\"a\":"},
+        {true, 16, &list, "job: [1]"},
     };
     for (const Case& c : cases) {
         const auto job = read_render_job(c.raw, c.bytes, c.header);
-        EXPECT_EQ(job.ok() ? "" : job.error(), c.expected) << c.bytes;
+        EXPECT_EQ(job.ok() ? "job: " + job.value() : job.error(), c.expected) << c.bytes;
     }
 }
 

@@ -19,13 +19,15 @@ std::string read_text(const fs::path& path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+// Screenshots saved here are artefacts for people to look at, in build/test-artifacts/
+// (git-ignored); no test compares them against a stored image.
 void save_artifact(const std::string& name, const std::string& bytes) {
     fs::create_directories(QUORVALE_TEST_ARTIFACTS);
     std::ofstream(fs::path(QUORVALE_TEST_ARTIFACTS) / name, std::ios::binary) << bytes;
 }
 
-// A stand-in plugin host: scan answers its arguments; render doubles "in.raw" unless the job
-// asks it to fail.
+// A stand-in plugin host: scan answers its arguments; render ("render --input-file <in>
+// --output-file <out>") doubles the input file unless the job asks it to fail.
 constexpr const char* stand_in_host = R"sh(#!/bin/sh
 if [ "$1" = scan ]; then
   shift
@@ -36,9 +38,7 @@ job=$(cat)
 case "$job" in
   *'"fail":true'*) printf '  the plugin refused to activate  \n' >&2; exit 1 ;;
 esac
-in=$(printf '%s' "$job" | sed 's/.*"inputFile":"\([^"]*\)".*/\1/')
-out=$(printf '%s' "$job" | sed 's/.*"outputFile":"\([^"]*\)".*/\1/')
-cat "$in" "$in" > "$out"
+cat "$3" "$3" > "$5"
 echo '{"ok":true}'
 )sh";
 
@@ -242,11 +242,6 @@ TEST_F(ShellWindow, RejectsUnknownCommandsAndMalformedCalls) {
     EXPECT_EQ(rejection("shell.invoke('plugin_render', new Float32Array(4), "
                         "{ headers: { 'x-render-job': '{\"name\":\"caf\\u00e9\"}' } })"),
               "plugin_render needs an x-render-job header");
-    EXPECT_EQ(
-        rejection("shell.invoke('plugin_render', new Float32Array(4), "
-                  "{ headers: { 'x-render-job': '{oops' } })"),
-        "the render job was not valid JSON: parse error at line 1, column 2: syntax error "
-        "while parsing object key - invalid literal; last read: '{o'; expected string literal");
     EXPECT_EQ(rejection("shell.invoke('plugin_scan', { roots: 'all' })"),
               "invalid arguments for plugin_scan: roots must be a list of texts");
 }
@@ -416,6 +411,38 @@ TEST_F(RealPluginHost, RendersAudioThroughTheGainFixture) {
     EXPECT_EQ(rendered.value["right"], true);
 
     // No scratch directory is left behind.
+    EXPECT_TRUE(fs::is_empty(scratch_));
+}
+
+// The job reaches the host as the page wrote it, so the host's strict reader is the one judge:
+// a key given twice is refused, never quietly collapsed to its last value on the way.
+TEST_F(RealPluginHost, RefusesJobsThroughTheHostsStrictReader) {
+    const std::string render = R"(
+        const job = `{"path":${JSON.stringify(args.bundle)},"pluginId":"org.quorvale.fixture.gain",`
+                  + `"sampleRate":48000,"inChannels":2,"outChannels":2,"frames":64,`
+                  + `"blockSize":64,` + args.extra + `}`;
+        return await window.__QUORVALE_SHELL__.invoke('plugin_render', new Float32Array(128),
+            { headers: { 'x-render-job': encodeURIComponent(job) } });)";
+    const std::string bundle = (plugins_ / "gain.clap").string();
+
+    const ScriptResult duplicate =
+        driver_->run(render, {{"bundle", bundle}, {"extra", R"("blockSize":32)"}});
+    ASSERT_FALSE(duplicate.ok) << duplicate.value.dump();
+    EXPECT_EQ(duplicate.error, "the render job was not valid JSON: duplicate key \"blockSize\"");
+
+    // The same job without the second key renders: only the duplicate was refused.
+    const ScriptResult single =
+        driver_->run(render, {{"bundle", bundle}, {"extra", R"("tailFrames":0)"}});
+    ASSERT_TRUE(single.ok) << single.error;
+
+    const ScriptResult broken = driver_->run(R"(
+        return await window.__QUORVALE_SHELL__.invoke('plugin_render', new Float32Array(4),
+            { headers: { 'x-render-job': '{oops' } });)");
+    ASSERT_FALSE(broken.ok);
+    EXPECT_EQ(broken.error,
+              "the render job was not valid JSON: parse error at line 1, column 2: syntax error "
+              "while parsing object key - invalid literal; last read: '{o'; expected string "
+              "literal");
     EXPECT_TRUE(fs::is_empty(scratch_));
 }
 

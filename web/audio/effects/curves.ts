@@ -1,5 +1,7 @@
 // Waveshaper transfer curves. Each maps the input range −1..1 onto the curve's points.
 
+import { clamp } from '../math.ts';
+
 const POINTS = 8192;
 
 function shape(points: number, f: (x: number) => number): Float32Array {
@@ -11,7 +13,7 @@ export function distortionCurve(drive: number, mode: number): Float32Array {
   const gain = 1 + 29 * drive;
   const curve = shape(POINTS, (x) => {
     let u = x * gain;
-    if (mode === 1) return Math.max(-1, Math.min(1, u));
+    if (mode === 1) return clamp(u, -1, 1);
     if (mode === 2) return u >= 0 ? Math.tanh(1.6 * u) : Math.tanh(0.7 * u);
     if (mode === 3) {
       while (Math.abs(u) > 1) u = Math.sign(u) * (2 - Math.abs(u));

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { EFFECT_BUILDERS, builderFor } from './buildEffectNode.ts';
 import { EFFECT_PARAMS } from './effectParams.ts';
-import { clamp, readParam, readParams } from './params.ts';
+import { readParam, readParams } from './params.ts';
 import { normaliseReverbParams } from './reverbParams.ts';
 
 // Written out independently of the tables, so a type dropped from them is noticed.
@@ -56,13 +56,6 @@ describe('parameter reading', () => {
       q: 1,
       gain: -3,
     });
-  });
-
-  it('clamp gives the lower bound for NaN and puts swapped bounds in order', () => {
-    expect(clamp(NaN, 2, 5)).toBe(2);
-    expect(clamp(9, 5, 2)).toBe(5);
-    expect(clamp(-9, 5, 2)).toBe(2);
-    expect(clamp(NaN, 5, 2)).toBe(2);
   });
 });
 

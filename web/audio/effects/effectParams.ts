@@ -1,14 +1,13 @@
-// The one table of builder defaults and clamp ranges, read by the builders and by their tests.
-// A builder default is what a stored map lacking the name gets; it may differ from the default a
-// new insert starts with in the effect registry.
+// The one table of builder defaults and clamp ranges, read by the builders, by the worklet processors
+// and by their tests. A builder default is what a stored map lacking the name gets; it may differ from
+// the default a new insert starts with in the effect registry.
 import type { ParamTable, Range } from './params.ts';
 
 const TOGGLE: Range = [0, 0, 1];
 const unit = (defaultValue: number): Range => [defaultValue, 0, 1];
 
-/** Reverb engine parameters, shared by the reverb worklet and its fallback. */
-export const REVERB_RANGES = {
-  type: [0, 0, 3],
+/** The reverb engine's audio parameters: the reverb worklet's, and its fallback's where it has them. */
+const REVERB_AUDIO_RANGES = {
   size: [0.5, 0.05, 1],
   decay: [2, 0.1, 30],
   damping: [0.4, 0, 1],
@@ -22,6 +21,9 @@ export const REVERB_RANGES = {
   early: [0.3, 0, 1],
   freeze: [0, 0, 1],
 } as const satisfies ParamTable;
+
+/** Reverb engine parameters: the character (`type`, fixed per node) and the audio parameters. */
+export const REVERB_RANGES = { type: [0, 0, 3], ...REVERB_AUDIO_RANGES } as const satisfies ParamTable;
 
 const REVERB_MIX = { wet: [0.3, 0, 4], dry: [0.7, 0, 4] } as const satisfies ParamTable;
 const MODULATION_MIX = { wet: [0.5, 0, 1] } as const satisfies ParamTable;
@@ -248,3 +250,32 @@ export const EFFECT_PARAMS = {
 } as const satisfies Record<string, ParamTable>;
 
 export type EffectType = keyof typeof EFFECT_PARAMS;
+
+/**
+ * The audio parameters of each worklet processor, by the name it registers: its parameter descriptors,
+ * the values it falls back to and the ranges it clamps to all come from here. Where a processor serves
+ * one effect, it takes that effect's ranges, so a builder can hand it the values it read.
+ */
+export const PROCESSOR_PARAMS = {
+  'gate-processor': EFFECT_PARAMS['noise-gate'],
+  'expander-processor': EFFECT_PARAMS.expander,
+  'transient-processor': EFFECT_PARAMS['transient-shaper'],
+  'dyneq-detector-processor': {
+    threshold: DYNAMIC_BAND_RANGES.thresholdDb,
+    ratio: DYNAMIC_BAND_RANGES.ratio,
+    attack: DYNAMIC_BAND_RANGES.attack,
+    release: DYNAMIC_BAND_RANGES.release,
+    // 1 cuts above the threshold, −1 boosts.
+    mode: [1, -1, 1],
+    // The band's static gain in dB; the processor writes static and dynamic gain together.
+    staticGain: DYNAMIC_BAND_RANGES.gainDb,
+  },
+  'bitcrush-processor': { normFreq: EFFECT_PARAMS.bitcrusher.normFreq },
+  'freq-shift-processor': EFFECT_PARAMS['frequency-shifter'],
+  'beat-repeat-processor': EFFECT_PARAMS['beat-repeat'],
+  'pitch-shift-processor': EFFECT_PARAMS['pitch-shift'],
+  'spectral-gate-processor': { reduction: unit(0.5), declick: unit(0) },
+  'reverb-processor': REVERB_AUDIO_RANGES,
+} as const satisfies Record<string, ParamTable>;
+
+export type ProcessorName = keyof typeof PROCESSOR_PARAMS;

@@ -1,6 +1,6 @@
 // Generated impulse responses: the convolver reverb's noise tails, the gated reverb's cut copy and
 // the amp simulator's cabinet. Pure arithmetic on Float32Arrays; the nodes are made elsewhere.
-import { clamp } from './params.ts';
+import { clamp } from '../math.ts';
 
 /** Mulberry32: a small seeded generator, so every build of an impulse is bit-identical. */
 export function mulberry32(seed: number): () => number {

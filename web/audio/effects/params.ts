@@ -1,14 +1,9 @@
+import { clamp } from '../math.ts';
+
 /** A parameter's builder default and its clamp range. */
 export type Range = readonly [defaultValue: number, lo: number, hi: number];
 export type ParamTable = Readonly<Record<string, Range>>;
 export type ParamValues<T extends ParamTable> = { -readonly [K in keyof T]: number };
-
-/** Clamps into lo..hi; a NaN gives lo, and swapped bounds are put in order. */
-export function clamp(x: number, lo: number, hi: number): number {
-  const [min, max] = lo <= hi ? [lo, hi] : [hi, lo];
-  if (Number.isNaN(x)) return min;
-  return Math.min(max, Math.max(min, x));
-}
 
 /** A stored value when it is a finite number, else the default; then clamped. */
 export function readParam(stored: unknown, [defaultValue, lo, hi]: Range): number {

@@ -1,5 +1,6 @@
 import { REVERB_RANGES } from './effectParams.ts';
-import { clamp, readParam } from './params.ts';
+import { clamp } from '../math.ts';
+import { readParam } from './params.ts';
 
 export type ReverbParams = { -readonly [K in keyof typeof REVERB_RANGES]: number };
 type ReverbName = keyof typeof REVERB_RANGES;

@@ -1,4 +1,7 @@
-import { connectedBuses, valueAt, type ParameterMap } from './processorKit.ts';
+import { connectedBuses, describeParameters, valueAt, type ParameterMap } from './processorKit.ts';
+import { PROCESSOR_PARAMS } from '../effects/effectParams.ts';
+
+const P = PROCESSOR_PARAMS['beat-repeat-processor'];
 
 /**
  * Beat repeat: always records the last two seconds; while active it loops a snapshot of the last
@@ -6,11 +9,7 @@ import { connectedBuses, valueAt, type ParameterMap } from './processorKit.ts';
  */
 export class BeatRepeatProcessor extends AudioWorkletProcessor {
   static get parameterDescriptors(): AudioParamDescriptor[] {
-    return [
-      { name: 'active', defaultValue: 0, minValue: 0, maxValue: 1, automationRate: 'k-rate' },
-      { name: 'sliceMs', defaultValue: 125, minValue: 10, maxValue: 2000, automationRate: 'k-rate' },
-      { name: 'mix', defaultValue: 1, minValue: 0, maxValue: 1, automationRate: 'a-rate' },
-    ];
+    return describeParameters(P, ['mix']);
   }
 
   private readonly capacity = Math.ceil(2 * sampleRate);
@@ -31,10 +30,10 @@ export class BeatRepeatProcessor extends AudioWorkletProcessor {
       this.rings[c] ??= new Float32Array(this.capacity);
       this.slices[c] ??= new Float32Array(this.capacity);
     }
-    const active = valueAt(parameters.active, 0, 0) >= 0.5;
+    const active = valueAt(parameters.active, 0, P.active) >= 0.5;
     const wanted = Math.max(
       1,
-      Math.min(this.capacity, Math.floor((valueAt(parameters.sliceMs, 0, 125) / 1000) * sampleRate)),
+      Math.min(this.capacity, Math.floor((valueAt(parameters.sliceMs, 0, P.sliceMs) / 1000) * sampleRate)),
     );
     if (active && (!this.wasActive || wanted !== this.sliceLength)) this.capturePending = true;
     this.wasActive = active;
@@ -46,7 +45,7 @@ export class BeatRepeatProcessor extends AudioWorkletProcessor {
       if (this.filled < this.capacity) this.filled += 1;
       if (active && this.capturePending && this.filled >= wanted) this.capture(channels, wanted);
       if (active && this.sliceLength > 0) {
-        const mix = valueAt(parameters.mix, i, 1);
+        const mix = valueAt(parameters.mix, i, P.mix);
         for (let c = 0; c < channels; c++) {
           output[c]![i] = input[c]![i]! * (1 - mix) + this.slices[c]![this.slicePosition]! * mix;
         }

@@ -1,9 +1,12 @@
-import { connectedBuses, valueAt, type ParameterMap } from './processorKit.ts';
+import { connectedBuses, describeParameters, valueAt, type ParameterMap } from './processorKit.ts';
+import { PROCESSOR_PARAMS } from '../effects/effectParams.ts';
+
+const P = PROCESSOR_PARAMS['bitcrush-processor'];
 
 /** Sample-rate reduction: holds each captured sample until the phase passes 1 again. */
 export class BitcrushProcessor extends AudioWorkletProcessor {
   static get parameterDescriptors(): AudioParamDescriptor[] {
-    return [{ name: 'normFreq', defaultValue: 0.25, minValue: 0.01, maxValue: 1, automationRate: 'a-rate' }];
+    return describeParameters(P, ['normFreq']);
   }
 
   // The phase starts at 1 so the very first sample is captured.
@@ -20,9 +23,7 @@ export class BitcrushProcessor extends AudioWorkletProcessor {
       let phase = this.phases[c] ?? 1;
       let held = this.held[c] ?? 0;
       for (let i = 0; i < y.length; i++) {
-        const raw = valueAt(parameters.normFreq, i, 0.01);
-        const step = !(raw > 0) ? 0.01 : raw > 1 ? 1 : raw;
-        phase += step;
+        phase += valueAt(parameters.normFreq, i, P.normFreq);
         if (phase >= 1) {
           phase -= 1;
           held = x[i]!;

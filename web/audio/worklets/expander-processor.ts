@@ -1,14 +1,12 @@
-import { connectedBuses, timeCoefficient, valueAt, type ParameterMap } from './processorKit.ts';
+import { connectedBuses, describeParameters, timeCoefficient, valueAt, type ParameterMap } from './processorKit.ts';
+import { PROCESSOR_PARAMS } from '../effects/effectParams.ts';
+
+const P = PROCESSOR_PARAMS['expander-processor'];
 
 /** Downward expander: below the threshold the level falls (ratio − 1) dB per dB, at most 60 dB. */
 export class ExpanderProcessor extends AudioWorkletProcessor {
   static get parameterDescriptors(): AudioParamDescriptor[] {
-    return [
-      { name: 'threshold', defaultValue: -40, minValue: -100, maxValue: 0, automationRate: 'k-rate' },
-      { name: 'ratio', defaultValue: 2, minValue: 1, maxValue: 20, automationRate: 'k-rate' },
-      { name: 'attack', defaultValue: 0.005, minValue: 0.0001, maxValue: 1, automationRate: 'k-rate' },
-      { name: 'release', defaultValue: 0.1, minValue: 0.001, maxValue: 2, automationRate: 'k-rate' },
-    ];
+    return describeParameters(P);
   }
 
   private readonly envelopes: number[] = [];
@@ -17,10 +15,10 @@ export class ExpanderProcessor extends AudioWorkletProcessor {
     const buses = connectedBuses(inputs, outputs);
     if (!buses) return true;
     const { input, output, channels } = buses;
-    const threshold = valueAt(parameters.threshold, 0, -40);
-    const ratio = valueAt(parameters.ratio, 0, 2);
-    const attack = timeCoefficient(Math.max(valueAt(parameters.attack, 0, 0.005), 0.0001), sampleRate);
-    const release = timeCoefficient(Math.max(valueAt(parameters.release, 0, 0.1), 0.001), sampleRate);
+    const threshold = valueAt(parameters.threshold, 0, P.threshold);
+    const ratio = valueAt(parameters.ratio, 0, P.ratio);
+    const attack = timeCoefficient(valueAt(parameters.attack, 0, P.attack), sampleRate);
+    const release = timeCoefficient(valueAt(parameters.release, 0, P.release), sampleRate);
     for (let c = 0; c < channels; c++) {
       const x = input[c]!;
       const y = output[c]!;

@@ -1,4 +1,7 @@
-import { connectedBuses, valueAt, type ParameterMap } from './processorKit.ts';
+import { connectedBuses, describeParameters, valueAt, type ParameterMap } from './processorKit.ts';
+import { PROCESSOR_PARAMS } from '../effects/effectParams.ts';
+
+const P = PROCESSOR_PARAMS['freq-shift-processor'];
 
 const TAPS = 65;
 const CENTRE = 32;
@@ -20,10 +23,7 @@ for (let i = 0; i < TAPS; i++) {
 /** Single-sideband frequency shifter: every partial moves by the same number of hertz. */
 export class FreqShiftProcessor extends AudioWorkletProcessor {
   static get parameterDescriptors(): AudioParamDescriptor[] {
-    return [
-      { name: 'shift', defaultValue: 100, minValue: -2000, maxValue: 2000, automationRate: 'a-rate' },
-      { name: 'mix', defaultValue: 1, minValue: 0, maxValue: 1, automationRate: 'a-rate' },
-    ];
+    return describeParameters(P, ['shift', 'mix']);
   }
 
   private readonly buffers: Float32Array[] = [];
@@ -53,11 +53,11 @@ export class FreqShiftProcessor extends AudioWorkletProcessor {
         }
         const centre = pos + CENTRE;
         const inPhase = buffer[centre >= TAPS ? centre - TAPS : centre]!;
-        phase += step * valueAt(parameters.shift, i, 100);
+        phase += step * valueAt(parameters.shift, i, P.shift);
         if (phase > Math.PI) phase -= 2 * Math.PI;
         else if (phase < -Math.PI) phase += 2 * Math.PI;
         const shifted = inPhase * Math.cos(phase) - q * Math.sin(phase);
-        const mix = valueAt(parameters.mix, i, 1);
+        const mix = valueAt(parameters.mix, i, P.mix);
         y[i] = inPhase * (1 - mix) + shifted * mix;
       }
       this.positions[c] = pos;

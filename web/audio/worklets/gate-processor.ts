@@ -1,15 +1,12 @@
-import { connectedBuses, timeCoefficient, valueAt, type ParameterMap } from './processorKit.ts';
+import { connectedBuses, describeParameters, timeCoefficient, valueAt, type ParameterMap } from './processorKit.ts';
+import { PROCESSOR_PARAMS } from '../effects/effectParams.ts';
+
+const P = PROCESSOR_PARAMS['gate-processor'];
 
 /** Noise gate with linked detection: one envelope and one gain for all channels. */
 export class GateProcessor extends AudioWorkletProcessor {
   static get parameterDescriptors(): AudioParamDescriptor[] {
-    return [
-      { name: 'threshold', defaultValue: -40, minValue: -100, maxValue: 0, automationRate: 'k-rate' },
-      { name: 'attack', defaultValue: 0.001, minValue: 0.0001, maxValue: 1, automationRate: 'k-rate' },
-      { name: 'hold', defaultValue: 0.05, minValue: 0, maxValue: 2, automationRate: 'k-rate' },
-      { name: 'release', defaultValue: 0.05, minValue: 0.001, maxValue: 5, automationRate: 'k-rate' },
-      { name: 'range', defaultValue: -80, minValue: -100, maxValue: 0, automationRate: 'k-rate' },
-    ];
+    return describeParameters(P);
   }
 
   private envelope = 0;
@@ -22,12 +19,12 @@ export class GateProcessor extends AudioWorkletProcessor {
     if (!buses) return true;
     const { input, output, channels } = buses;
     const sr = sampleRate;
-    const threshold = valueAt(parameters.threshold, 0, -40);
-    const hold = valueAt(parameters.hold, 0, 0.05);
-    const floor = 10 ** (Math.min(valueAt(parameters.range, 0, -80), 0) / 20);
+    const threshold = valueAt(parameters.threshold, 0, P.threshold);
+    const hold = valueAt(parameters.hold, 0, P.hold);
+    const floor = 10 ** (valueAt(parameters.range, 0, P.range) / 20);
     const detector = timeCoefficient(0.01, sr);
-    const attack = timeCoefficient(Math.max(valueAt(parameters.attack, 0, 0.001), 0.0001), sr);
-    const release = timeCoefficient(Math.max(valueAt(parameters.release, 0, 0.05), 0.001), sr);
+    const attack = timeCoefficient(valueAt(parameters.attack, 0, P.attack), sr);
+    const release = timeCoefficient(valueAt(parameters.release, 0, P.release), sr);
     const frames = output[0]?.length ?? 0;
     for (let i = 0; i < frames; i++) {
       let mag = 0;

@@ -1,5 +1,8 @@
-import { connectedBuses, valueAt, type ParameterMap } from './processorKit.ts';
+import { connectedBuses, describeParameters, valueAt, type ParameterMap } from './processorKit.ts';
+import { PROCESSOR_PARAMS } from '../effects/effectParams.ts';
 import { mirrorSpectrum, normalisedHann, StftChannel } from './stft.ts';
+
+const P = PROCESSOR_PARAMS['pitch-shift-processor'];
 
 const FRAME = 2048;
 const HOP = 512;
@@ -52,7 +55,7 @@ class VocoderChannel {
 /** Phase-vocoder pitch shifter; below 0.05 semitones it is an exact pass-through. */
 export class PitchShiftProcessor extends AudioWorkletProcessor {
   static get parameterDescriptors(): AudioParamDescriptor[] {
-    return [{ name: 'semitones', defaultValue: 0, minValue: -24, maxValue: 24, automationRate: 'k-rate' }];
+    return describeParameters(P);
   }
 
   private readonly channels: VocoderChannel[] = [];
@@ -61,7 +64,7 @@ export class PitchShiftProcessor extends AudioWorkletProcessor {
     const buses = connectedBuses(inputs, outputs);
     if (!buses) return true;
     const { input, output } = buses;
-    const semitones = valueAt(parameters.semitones, 0, 0);
+    const semitones = valueAt(parameters.semitones, 0, P.semitones);
     for (let c = 0; c < output.length; c++) {
       // A mono source feeding a stereo node reaches both sides.
       const x = input[Math.min(c, input.length - 1)]!;

@@ -1,18 +1,31 @@
 // Small helpers shared by the processors. Each processor module is bundled into one
-// self-contained file, so these are copied into every worklet that uses them.
+// self-contained file, so these (and the parameter table) are copied into every worklet that uses them.
+import type { ParamTable, Range } from '../effects/params.ts';
+import { clamp } from '../math.ts';
 
 export type ParameterMap = Record<string, Float32Array>;
 
-/** A k-rate-style read: the value for frame i, or the block's single value. */
-export function valueAt(values: Float32Array | undefined, i: number, fallback: number): number {
-  if (!values || values.length === 0) return fallback;
-  const v = values.length > 1 ? values[i] : values[0];
-  return v === undefined || Number.isNaN(v) ? fallback : v;
+/**
+ * A processor's parameter descriptors, one per entry of its table and in the table's order:
+ * k-rate, unless named in `aRate` (read per sample).
+ */
+export function describeParameters(table: ParamTable, aRate: readonly string[] = []): AudioParamDescriptor[] {
+  return Object.entries(table).map(([name, [defaultValue, minValue, maxValue]]) => ({
+    name,
+    defaultValue,
+    minValue,
+    maxValue,
+    automationRate: aRate.includes(name) ? 'a-rate' : 'k-rate',
+  }));
 }
 
-export function clamp(x: number, lo: number, hi: number): number {
-  if (Number.isNaN(x)) return lo;
-  return x < lo ? lo : x > hi ? hi : x;
+/**
+ * A parameter's value for frame i, or the block's single value, clamped into its range as the browser
+ * clamps an AudioParam to its nominal range; the range's default when the value is missing or NaN.
+ */
+export function valueAt(values: Float32Array | undefined, i: number, range: Range): number {
+  const v = values === undefined || values.length === 0 ? undefined : values.length > 1 ? values[i] : values[0];
+  return v === undefined || Number.isNaN(v) ? range[0] : clamp(v, range[1], range[2]);
 }
 
 /** Zero-fills every output channel: used when no input is connected. */

@@ -33,7 +33,7 @@ describe('reverb-processor', () => {
     expect(rms(right!, RATE * 0.6, RATE * 0.9)).toBeGreaterThan(1e-4);
   });
 
-  it('holds a frozen tail steady (the in-loop low cut no longer drains it), then decays when unfrozen', () => {
+  it('holds a frozen tail steady (the in-loop low cut does not drain it), then decays when unfrozen', () => {
     const seconds = 24;
     const burst = noise(RATE / 2, 0.5, 7);
     const input = new Float32Array(RATE * seconds);

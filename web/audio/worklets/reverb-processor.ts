@@ -1,4 +1,6 @@
-import { clamp, valueAt, type ParameterMap } from './processorKit.ts';
+import { PROCESSOR_PARAMS } from '../effects/effectParams.ts';
+import { clamp } from '../math.ts';
+import { describeParameters, valueAt, type ParameterMap } from './processorKit.ts';
 
 /** Per character: delay-length scale, diffusion and damping offsets, network order, spring dispersion, early spread, output trim. */
 export const REVERB_CHARACTERS = [
@@ -15,20 +17,8 @@ export const REVERB_ER_G = [0.84, -0.72, 0.63, -0.55, 0.47, -0.4, 0.34, -0.28];
 export const REVERB_AP_MS = [4.771, 3.595, 12.734, 9.307];
 export const REVERB_AP_STRETCH = 1.137;
 
-const RANGES: [name: string, defaultValue: number, min: number, max: number][] = [
-  ['size', 0.5, 0.05, 1],
-  ['decay', 2.0, 0.1, 30],
-  ['damping', 0.4, 0, 1],
-  ['diffusion', 0.7, 0, 1],
-  ['predelay', 0.02, 0, 0.5],
-  ['lowCut', 80, 20, 1000],
-  ['highCut', 12000, 1000, 20000],
-  ['modDepth', 0.25, 0, 1],
-  ['modRate', 0.6, 0.01, 5],
-  ['width', 1, 0, 2],
-  ['early', 0.3, 0, 1],
-  ['freeze', 0, 0, 1],
-];
+const P = PROCESSOR_PARAMS['reverb-processor'];
+const NAMES = Object.keys(P) as (keyof typeof P)[];
 
 const DISPERSION_COEFFICIENT = 0.62;
 
@@ -88,13 +78,7 @@ function readBehind(buffer: Float32Array, write: number, distance: number): numb
 /** Feedback-delay-network reverb with four characters (room, hall, plate, spring). */
 export class ReverbProcessor extends AudioWorkletProcessor {
   static get parameterDescriptors(): AudioParamDescriptor[] {
-    return RANGES.map(([name, defaultValue, minValue, maxValue]) => ({
-      name,
-      defaultValue,
-      minValue,
-      maxValue,
-      automationRate: 'k-rate' as const,
-    }));
+    return describeParameters(P);
   }
 
   private readonly sr = sampleRate;
@@ -192,21 +176,20 @@ export class ReverbProcessor extends AudioWorkletProcessor {
       return true;
     }
 
-    const p: Record<string, number> = {};
-    for (const [name, defaultValue, lo, hi] of RANGES)
-      p[name] = clamp(valueAt(parameters[name], 0, defaultValue), lo, hi);
+    const p = {} as Record<keyof typeof P, number>;
+    for (const name of NAMES) p[name] = valueAt(parameters[name], 0, P[name]);
     const sr = this.sr;
     const character = this.character;
     const n = character.lines;
-    const frozen = p.freeze! >= 0.5;
-    const multiplier = 0.15 + p.size! * (REVERB_MAX_SCALE - 0.15);
-    const dampAmount = clamp(p.damping! + character.damp, 0, 1);
+    const frozen = p.freeze >= 0.5;
+    const multiplier = 0.15 + p.size * (REVERB_MAX_SCALE - 0.15);
+    const dampAmount = clamp(p.damping + character.damp, 0, 1);
     const dampA = frozen ? 1 : onePole(20000 * (500 / 20000) ** dampAmount, sr);
-    const lowCutA = onePole(frozen ? 5 : p.lowCut!, sr);
-    const highCutA = onePole(p.highCut!, sr);
-    const apC = clamp(0.62 * p.diffusion! + character.diff, 0, 0.78);
-    const modDepth = frozen ? 0 : p.modDepth! * sr * 0.0022;
-    const modStep = p.modRate! / sr;
+    const lowCutA = onePole(frozen ? 5 : p.lowCut, sr);
+    const highCutA = onePole(p.highCut, sr);
+    const apC = clamp(0.62 * p.diffusion + character.diff, 0, 0.78);
+    const modDepth = frozen ? 0 : p.modDepth * sr * 0.0022;
+    const modStep = p.modRate / sr;
     const lineLength = this.lines[0]!.length;
     // The in-loop low cut (lp − hp) scales every frequency by 1 − a as well as cutting the lows, so a
     // frozen loop at gain 1 would lose about a per pass (several dB a minute). Frozen lines take the
@@ -218,7 +201,7 @@ export class ReverbProcessor extends AudioWorkletProcessor {
       let delay = clamp(this.baseDelays[i]! * multiplier, 8, lineLength - 4);
       if (frozen) delay = Math.round(delay);
       this.targetDelays[i] = delay;
-      const gain = frozen ? frozenGain : clamp(10 ** ((-3 * (delay / sr)) / p.decay!), 0, 0.9995);
+      const gain = frozen ? frozenGain : clamp(10 ** ((-3 * (delay / sr)) / p.decay), 0, 0.9995);
       this.targetGains[i] = gain;
       gainSum += gain;
     }
@@ -227,7 +210,7 @@ export class ReverbProcessor extends AudioWorkletProcessor {
       this.unfrozenCompensation = clamp(1.72 * Math.max(1 - mean * mean, 1e-6) ** 0.42, 0.2, 4);
     }
     const targetCompensation = this.unfrozenCompensation;
-    const targetPredelay = p.predelay! * sr;
+    const targetPredelay = p.predelay * sr;
     const targetFeed = frozen ? 0 : 1;
     if (this.first) {
       this.first = false;
@@ -238,8 +221,8 @@ export class ReverbProcessor extends AudioWorkletProcessor {
       this.compensation = targetCompensation;
     }
     const smooth = 1 - Math.exp(-1 / (0.012 * sr));
-    const early = p.early!;
-    const width = p.width!;
+    const early = p.early;
+    const width = p.width;
     const outScale = (2 / n) * character.out;
     const norm = 1 / Math.sqrt(n);
     const { lines, delays, gains, targetDelays, targetGains, lfoPhases, lfoSin, lfoCos, lowPass, highPass, mixed } =

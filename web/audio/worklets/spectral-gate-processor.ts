@@ -1,5 +1,9 @@
-import { connectedBuses, valueAt, type ParameterMap } from './processorKit.ts';
+import { connectedBuses, describeParameters, valueAt, type ParameterMap } from './processorKit.ts';
+import { PROCESSOR_PARAMS } from '../effects/effectParams.ts';
 import { mirrorSpectrum, normalisedHann, StftChannel } from './stft.ts';
+import { clamp } from '../math.ts';
+
+const P = PROCESSOR_PARAMS['spectral-gate-processor'];
 
 const FRAME = 1024;
 const HOP = 256;
@@ -50,7 +54,7 @@ class GateChannel {
       if (d2 > threshold && this.run < MAX_REPAIR_RUN) {
         const limit = Math.max(Math.abs(this.good1), Math.abs(this.good2), 0.05);
         const predicted = 2 * this.good1 - this.good2;
-        block[i] = Math.max(-limit, Math.min(limit, predicted));
+        block[i] = clamp(predicted, -limit, limit);
         this.run += 1;
       } else {
         this.average = 0.99 * this.average + 0.01 * d2;
@@ -65,10 +69,7 @@ class GateChannel {
 /** Spectral noise gate with an optional de-clicker, for the noise-removal effect. */
 export class SpectralGateProcessor extends AudioWorkletProcessor {
   static get parameterDescriptors(): AudioParamDescriptor[] {
-    return [
-      { name: 'reduction', defaultValue: 0.5, minValue: 0, maxValue: 1, automationRate: 'k-rate' },
-      { name: 'declick', defaultValue: 0, minValue: 0, maxValue: 1, automationRate: 'k-rate' },
-    ];
+    return describeParameters(P);
   }
 
   private readonly channels: GateChannel[] = [];
@@ -77,8 +78,8 @@ export class SpectralGateProcessor extends AudioWorkletProcessor {
     const buses = connectedBuses(inputs, outputs);
     if (!buses) return true;
     const { input, output } = buses;
-    const reduction = valueAt(parameters.reduction, 0, 0.5);
-    const declick = valueAt(parameters.declick, 0, 0);
+    const reduction = valueAt(parameters.reduction, 0, P.reduction);
+    const declick = valueAt(parameters.declick, 0, P.declick);
     for (let c = 0; c < output.length; c++) {
       const x = input[Math.min(c, input.length - 1)]!;
       const y = output[c]!;

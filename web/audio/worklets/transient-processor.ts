@@ -1,12 +1,13 @@
-import { connectedBuses, clamp, timeCoefficient, valueAt, type ParameterMap } from './processorKit.ts';
+import { clamp } from '../math.ts';
+import { connectedBuses, describeParameters, timeCoefficient, valueAt, type ParameterMap } from './processorKit.ts';
+import { PROCESSOR_PARAMS } from '../effects/effectParams.ts';
+
+const P = PROCESSOR_PARAMS['transient-processor'];
 
 /** Transient shaper: the gap between a 1 ms and an 80 ms follower lifts or lowers attacks and sustain. */
 export class TransientProcessor extends AudioWorkletProcessor {
   static get parameterDescriptors(): AudioParamDescriptor[] {
-    return [
-      { name: 'attack', defaultValue: 0, minValue: -1, maxValue: 1, automationRate: 'k-rate' },
-      { name: 'sustain', defaultValue: 0, minValue: -1, maxValue: 1, automationRate: 'a-rate' },
-    ];
+    return describeParameters(P, ['sustain']);
   }
 
   private readonly fast: number[] = [];
@@ -18,7 +19,7 @@ export class TransientProcessor extends AudioWorkletProcessor {
     const { input, output, channels } = buses;
     const fastK = timeCoefficient(0.001, sampleRate);
     const slowK = timeCoefficient(0.08, sampleRate);
-    const attack = valueAt(parameters.attack, 0, 0);
+    const attack = valueAt(parameters.attack, 0, P.attack);
     for (let c = 0; c < channels; c++) {
       const x = input[c]!;
       const y = output[c]!;
@@ -29,7 +30,7 @@ export class TransientProcessor extends AudioWorkletProcessor {
         fast = fastK * fast + (1 - fastK) * mag;
         slow = slowK * slow + (1 - slowK) * mag;
         const norm = (fast - slow) / (slow + 1e-6);
-        const sustain = valueAt(parameters.sustain, i, 0);
+        const sustain = valueAt(parameters.sustain, i, P.sustain);
         const gain = norm > 0 ? 1 + attack * Math.min(norm, 4) * 0.5 : 1 + sustain * Math.min(-norm, 4) * 0.5;
         y[i] = x[i]! * clamp(gain, 0.05, 4);
       }

@@ -46,7 +46,7 @@ describe('a rejection that means the shell lacks save_download', () => {
     expect(isMissingSaveCommand(reason)).toBe(true);
   });
 
-  // Regression: paths and the command's own failures used to be mistaken for a missing command.
+  // Paths and the command's own failures may contain the same words; they are not a missing command.
   it.each([
     'cannot write /home/ana/command not found/mix.wav: Permission denied',
     'cannot open /home/ana/Downloads/not allowed: No such file or directory',

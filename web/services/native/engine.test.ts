@@ -47,7 +47,7 @@ describe('engineGain', () => {
     [-143.9, 10 ** (-143.9 / 20)],
     [-144, 0],
     [-200, 0],
-    [-Infinity, 0], // regression: a fader at −∞ dB used to be sent as full volume
+    [-Infinity, 0], // a fader at −∞ dB is silence, not the full volume a non-finite value gives
     [NaN, 1],
     [Infinity, 1],
   ])('%s dB is sent as %s', (db, gain) => {
@@ -72,8 +72,8 @@ describe('buildTrackMaps', () => {
     expect(maps.id.get('track-c')).toBe('12');
   });
 
-  // Regression: a reply that skipped or garbled a track used to shift every later track by one,
-  // so a fader moved a different track in the engine.
+  // A reply that skips or garbles a track must not shift every later track by one, or a fader
+  // would move a different track in the engine.
   it.each([
     [
       'a skipped track',

@@ -24,8 +24,8 @@ describe('merging a stored list into the defaults', () => {
     expect(merged.enabled).toBe(enabled);
   });
 
-  // Regression: custom keys of shortcuts registered at run time (nav.agent, ui.toggleFocusMode)
-  // were dropped because only the defaults were merged and saved.
+  // Shortcuts registered at run time (nav.agent, ui.toggleFocusMode) are not among the defaults;
+  // their custom keys must survive a save all the same.
   it('keeps entries of shortcuts not listed yet when saving', () => {
     const stored = readStoredList([{ id: 'nav.agent', keys: ['g', 'i'], enabled: true }]);
     const list = toStoredList(defaultShortcuts(), stored);
@@ -33,8 +33,8 @@ describe('merging a stored list into the defaults', () => {
     expect(list).toHaveLength(defaultShortcuts().length + 1);
   });
 
-  // Regression: one local copy served every user, so a second user with no backend row took over
-  // (and uploaded) the first user's keys.
+  // Each user has a local copy of their own: a second user with no backend row must not take over
+  // (and upload) the first user's keys.
   it('keeps a local copy per user', () => {
     expect(localStorageKey(undefined)).toBe('keyboard-shortcuts');
     expect(localStorageKey('u-1')).not.toBe(localStorageKey('u-2'));

@@ -5,6 +5,7 @@
 import { CLIP_NUMBERS, TRACK_NUMBERS, clampNumber, isFiniteNumber } from '../model/defaults';
 import { isRecord } from '../model/read';
 import type { Track } from '../model/types';
+import { clamp } from '../../audio/math';
 
 export const COLLABORATION_EVENT = 'collaboration-event';
 
@@ -78,7 +79,7 @@ export function readTrackUpdates(value: unknown): TrackUpdates {
   if (typeof value.muted === 'boolean') updates.muted = value.muted;
   if (typeof value.solo === 'boolean') updates.solo = value.solo;
   if (isFiniteNumber(value.stereoWidth))
-    updates.stereoWidth = Math.min(STEREO_WIDTH.max, Math.max(STEREO_WIDTH.min, value.stereoWidth));
+    updates.stereoWidth = clamp(value.stereoWidth, STEREO_WIDTH.min, STEREO_WIDTH.max);
   return updates;
 }
 

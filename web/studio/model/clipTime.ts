@@ -1,5 +1,6 @@
 import { isFiniteNumber } from './defaults';
 import type { Clip } from './types';
+import { clamp } from '../../audio/math';
 
 const RATE_MODES = new Set(['beats', 'repitch']);
 
@@ -25,7 +26,7 @@ export function clipPlaybackRate(
   ) {
     rate *= projectBpm / originalBpm;
   }
-  return rate === 1 ? 1 : Math.min(4, Math.max(0.1, rate));
+  return rate === 1 ? 1 : clamp(rate, 0.1, 4);
 }
 
 export function clipEnd(clip: Pick<Clip, 'startTime' | 'duration'>): number {

@@ -1,5 +1,7 @@
 /** The one table of defaults, limits and clamps of the project records, read by code and tests. */
 
+import { clamp } from '../../audio/math';
+
 export const MAX_TRACKS = 32;
 export const UNDO_LIMIT = 30;
 /** Smallest piece a split, crop or range delete leaves. */
@@ -83,7 +85,7 @@ export function isFiniteNumber(value: unknown): value is number {
 /** A finite number clamped into the rule's range; anything else becomes the rule's fallback. */
 export function clampNumber(value: unknown, rule: NumberRule): number {
   if (!isFiniteNumber(value)) return rule.fallback;
-  return Math.min(rule.max, Math.max(rule.min, value));
+  return clamp(value, rule.min, rule.max);
 }
 
 /** The palette colour of a track index; a non-finite index gives the first colour. */

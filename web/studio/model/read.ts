@@ -37,6 +37,7 @@ import type {
   Track,
   TrackType,
 } from './types';
+import { clamp } from '../../audio/math';
 
 type Data = Record<string, unknown>;
 
@@ -69,7 +70,7 @@ function number(value: unknown, fallback: number, min = -Infinity, max = Infinit
 }
 
 function optionalNumber(value: unknown, min = -Infinity, max = Infinity): number | undefined {
-  return isFiniteNumber(value) ? Math.min(max, Math.max(min, value)) : undefined;
+  return isFiniteNumber(value) ? clamp(value, min, max) : undefined;
 }
 
 function oneOf<T extends string>(value: unknown, allowed: readonly T[]): T | undefined {

@@ -265,6 +265,21 @@ describe('replace', () => {
     expect(a.linkedTrackId).toBeUndefined();
     expect(project().trackGroups?.[0]?.trackIds).toEqual(['a']);
   });
+
+  it('gives a track that repeats an earlier track’s id a fresh one; references keep naming the first', async () => {
+    const file = payload([
+      { id: 'a', name: 'First' },
+      { id: 'a', name: 'Second', linkedTrackId: 'a' },
+      { id: 'bus', name: 'Bus', type: 'bus', busInputIds: ['a'] },
+    ]);
+    expect(await importProjectJSON(file, 'replace', recordingContext(null).context)).toMatchObject({ ok: true });
+    const [first, second, bus] = project().tracks as [Track, Track, Track];
+    expect(first.id).toBe('a');
+    expect(second.id).not.toBe('a');
+    expect(new Set(project().tracks.map((t) => t.id)).size).toBe(3);
+    expect(second.linkedTrackId).toBe('a');
+    expect(bus.busInputIds).toEqual(['a']);
+  });
 });
 
 describe('merge', () => {

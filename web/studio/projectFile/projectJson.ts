@@ -317,6 +317,18 @@ export function relinkTracks(tracks: Track[], ids: ReadonlyMap<string, string>, 
   });
 }
 
+/** Each track after the first with an id gets a fresh one; references to the id keep naming the first. */
+function withDistinctIds(tracks: Track[]): Track[] {
+  const seen = new Set<string>();
+  return tracks.map((track) => {
+    if (!seen.has(track.id)) {
+      seen.add(track.id);
+      return track;
+    }
+    return { ...track, id: generateId(track.type === 'bus' ? 'bus' : 'track') };
+  });
+}
+
 /**
  * The project a "replace" import opens: the file's arrangement under the open project's id, so it
  * is saved to the open row (whose version and team stay beside it in the store).
@@ -377,8 +389,9 @@ export async function importProjectJSON(
     );
   }
 
-  // Ids are unique within the file but may clash with the open project's: a merge renames every
-  // track, and in both modes references to tracks the import leaves out are dropped.
+  // Ids may repeat within the file and clash with the open project's: a repeated id is renamed, a merge
+  // renames every track, and in both modes references to tracks the import leaves out are dropped.
+  tracks = withDistinctIds(tracks);
   const ids = new Map(
     tracks.map((t) => [t.id, mode === 'replace' ? t.id : generateId(t.type === 'bus' ? 'bus' : 'track')]),
   );

@@ -12,6 +12,7 @@ import { createDefaultProject } from '../model/factories';
 import type { Project, StoredRow } from '../model/types';
 import { isRefusal, type Outcome } from '../edit/outcome';
 import { listEntries, pushEntry, restoreKeepingIdentity, type HistoryEntry, type HistoryItem } from './history';
+import { clamp } from '../../audio/math';
 
 export type AutoSaveStatus = 'idle' | 'saving' | 'saved' | 'failed';
 export type AutomationMode = 'off' | 'read' | 'touch' | 'latch' | 'write';
@@ -286,7 +287,7 @@ export function addComment(time: number, text: string, byAgent = false): Timelin
   const body = text.trim();
   if (!body) return null;
   const { project, comments } = get();
-  const at = Number.isFinite(time) ? Math.min(Math.max(0, time), Math.max(0, project.length)) : 0;
+  const at = Number.isFinite(time) ? clamp(time, 0, Math.max(0, project.length)) : 0;
   const comment: TimelineComment = {
     id: generateId('comment'),
     time: at,

@@ -6,6 +6,7 @@
 import { MAX_TRACKS, isFiniteNumber } from '../model/defaults';
 import { isRecord, readTrack } from '../model/read';
 import type { Track } from '../model/types';
+import { clamp } from '../../audio/math';
 
 export const STORED_TRACK_DEFAULTS = { name: 'Track', type: 'audio', color: '#3B82F6', volume: 1, pan: 0 };
 const STORED_VOLUME = { min: 0, max: 4 };
@@ -18,7 +19,6 @@ export interface NormalisedTracks {
   warnings: string[];
 }
 
-const clamp = (value: number, min: number, max: number) => Math.min(max, Math.max(min, value));
 const listOrEmpty = (value: unknown) => (Array.isArray(value) ? value : []);
 
 function normaliseTrack(raw: Record<string, unknown>, index: number): Track {

@@ -76,7 +76,7 @@ describe('starting desktop sign-in', () => {
 });
 
 describe('completing desktop sign-in', () => {
-  // Regression: the returned state used to be trusted without comparing it to the stored one.
+  // The returned state is compared with the stored one: without a match the sign-in is refused.
   it.each([
     ['nothing was started', null, 'st'],
     ['the state differs', 'st', 'other'],

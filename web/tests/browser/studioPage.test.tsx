@@ -10,6 +10,9 @@ import type { Track } from '../../studio/model/types';
 import { adjustProjectQuietly, loadProject, markSaved, studioStore } from '../../studio/store/studioStore';
 import { cleanup, renderRoutes } from './render';
 
+// Screenshots taken here are artefacts for people to look at, written to web/test-results/ (git-ignored);
+// none is compared against a stored image.
+
 /** The studio as the frame routes it: beside the dialog host, with a link to another page. */
 function showStudio(address: string) {
   return renderRoutes(

@@ -12,6 +12,9 @@ import {
   signInThroughPage,
 } from './accounts';
 
+// Screenshots taken here are artefacts for people to look at, written to web/test-results/ (git-ignored);
+// none is compared against a stored image.
+
 const tokenRequests = (page: Page) => {
   const seen: Request[] = [];
   page.on('request', (request) => {
@@ -220,8 +223,8 @@ test.describe('e-mail confirmation', () => {
     await expect(page.getByRole('heading', { name: 'Confirmation Failed' })).toBeVisible();
   });
 
-  // Regression: the confirmation page reported success whenever any session existed, so an
-  // expired link opened in a signed-in browser said the address was confirmed.
+  // Only a confirmation in the link confirms: an expired link opened in a signed-in browser must not
+  // say the address was confirmed because some session exists.
   test('an existing session does not make a link without a confirmation succeed', async ({ page }) => {
     const email = freshEmail('session');
     await createAccount(email);

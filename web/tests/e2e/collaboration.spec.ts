@@ -2,6 +2,9 @@ import { expect, test, type Browser, type Page } from '@playwright/test';
 import { appUrl } from './app';
 import { freshEmail, restAs, serviceSelect, signedUpAccount, signInThroughPage, type Account } from './accounts';
 
+// Screenshots taken here are artefacts for people to look at, written to web/test-results/ (git-ignored);
+// none is compared against a stored image.
+
 const TRACK = {
   id: 'track-drums',
   name: 'Drums',

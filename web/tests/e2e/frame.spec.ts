@@ -2,6 +2,9 @@ import { expect, test } from '@playwright/test';
 import { appUrl } from './app';
 import { createAccount, freshEmail, logInThroughPage, signInThroughPage } from './accounts';
 
+// Screenshots taken here are artefacts for people to look at, written to web/test-results/ (git-ignored);
+// none is compared against a stored image.
+
 test('Ctrl+K opens the palette, runs a command and lists it under Recent', async ({ page }) => {
   const email = freshEmail('palette');
   await createAccount(email);

@@ -2,6 +2,9 @@ import { expect, test, type Browser, type Page } from '@playwright/test';
 import { appUrl } from './app';
 import { restAs, serviceSelect, signedUpAccount, signInThroughPage, type Account } from './accounts';
 
+// Screenshots taken here are artefacts for people to look at, written to web/test-results/ (git-ignored);
+// none is compared against a stored image.
+
 /** Opening, saving and conflicts of stored projects, against the run's real local backend. */
 
 /** Inserts a row as `who`, under the row-level policies, and returns it. */

@@ -1,6 +1,9 @@
 import { expect, test } from '@playwright/test';
 import { appUrl } from './app';
 
+// Screenshots taken here are artefacts for people to look at, written to web/test-results/ (git-ignored);
+// none is compared against a stored image.
+
 const scanReply = JSON.stringify({
   bundles: [
     {

@@ -3,6 +3,9 @@ import { expect, test, type Page } from '@playwright/test';
 import { appUrl } from './app';
 import { createAccount, freshEmail, runBackend, signInThroughPage } from './accounts';
 
+// Screenshots taken here are artefacts for people to look at, written to web/test-results/ (git-ignored);
+// none is compared against a stored image.
+
 /** A tiny but real WAV file: 16-bit mono, 8 kHz, 64 samples of a ramp. */
 function wavBytes(): Buffer {
   const samples = 64;

@@ -2,6 +2,9 @@ import { expect, test } from '@playwright/test';
 import { appUrl } from './app';
 import { createAccount, freshEmail, logInThroughPage, serviceSelect, signInThroughPage } from './accounts';
 
+// Screenshots taken here are artefacts for people to look at, written to web/test-results/ (git-ignored);
+// none is compared against a stored image.
+
 test('a reassigned shortcut survives a reload, reaches the backend row and stays with its user', async ({ page }) => {
   const email = freshEmail('keys');
   const userId = await createAccount(email);

@@ -2,6 +2,9 @@ import { expect, test } from '@playwright/test';
 import { appUrl } from './app';
 import { createAccount, freshEmail, signInThroughPage } from './accounts';
 
+// Screenshots taken here are artefacts for people to look at, written to web/test-results/ (git-ignored);
+// none is compared against a stored image.
+
 test('the studio route edits a project and undoes by key inside the signed-in frame', async ({ page }) => {
   const email = freshEmail('studio');
   await createAccount(email);

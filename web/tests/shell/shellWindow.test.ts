@@ -9,6 +9,9 @@ import { LOCAL_BACKEND_URL } from '../../services/backend/config';
 import { formatByteSize } from '../../studio/projectFile/projectJson';
 import { ShellSession, xpathText } from './webDriver';
 
+// Screenshots taken here are artefacts for people to look at, written to web/test-results/ (git-ignored);
+// none is compared against a stored image.
+
 /**
  * The interface inside the real desktop shell window (under Xvfb), scanning the fixture plug-ins
  * that the native build makes through the real plugin host. Needs the native build: the shell

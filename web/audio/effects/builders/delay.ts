@@ -1,6 +1,6 @@
 import { EFFECT_PARAMS } from '../effectParams.ts';
 import { biquad, chain, composite, gain, hasStereoPanner } from '../graph.ts';
-import { clamp } from '../params.ts';
+import { clamp } from '../../math.ts';
 import { defineEffect } from './define.ts';
 
 const DELAY_CAPACITY = 5;

@@ -5,7 +5,7 @@ import { ampCurve, bitcrushCurve, distortionCurve, saturationCurve } from '../cu
 import { biquad, chain, composite, gain, workletNode } from '../graph.ts';
 import { toAudioBuffer } from '../impulseNodes.ts';
 import { cabinetImpulse } from '../impulses.ts';
-import { clamp } from '../params.ts';
+import { clamp } from '../../math.ts';
 import { defineEffect } from './define.ts';
 
 function shaper(audio: BaseAudioContext, curve: Float32Array, oversample: OverSampleType): WaveShaperNode {

@@ -2,7 +2,7 @@ import { dbToGain } from '../../decibels.ts';
 import { EFFECT_PARAMS } from '../effectParams.ts';
 import { chain, composite, compressor as compressorNode, gain, workletNode } from '../graph.ts';
 import { linkwitzRiley, threeBandSplit } from '../crossover.ts';
-import { clamp } from '../params.ts';
+import { clamp } from '../../math.ts';
 import { defineEffect } from './define.ts';
 
 /** The look-ahead delay of a DynamicsCompressorNode in the browser engines we run on. */

@@ -1,7 +1,7 @@
 import { registerAnalysers, unregisterAnalysers } from '../analysisRegistry.ts';
 import { EFFECT_PARAMS } from '../effectParams.ts';
 import { composite, gain, hasChannelRouting } from '../graph.ts';
-import { clamp } from '../params.ts';
+import { clamp } from '../../math.ts';
 import { defineEffect } from './define.ts';
 
 /** Registers the analysers under the insert id; disconnecting the node unregisters them. */

@@ -1,6 +1,7 @@
 import { EFFECT_PARAMS } from '../effectParams.ts';
 import { biquad, chain, composite, gain, hasStereoPanner, lfo, workletNode } from '../graph.ts';
 import { defineEffect } from './define.ts';
+import { clamp } from '../../math.ts';
 
 /** input gain → inner → wet (w) → output and input gain → dry (1 − w) → output. */
 function wetDryMixer(audio: BaseAudioContext, w: number, innerIn: AudioNode, innerOut: AudioNode): AudioNode {
@@ -28,7 +29,7 @@ export const chorus = modulatedDelay(EFFECT_PARAMS.chorus);
 export const flanger = modulatedDelay(EFFECT_PARAMS.flanger);
 
 export const phaser = defineEffect(EFFECT_PARAMS.phaser, (audio, p, _insert, context) => {
-  const stages = Math.max(2, Math.min(12, Math.round(p.stages / 2) * 2));
+  const stages = clamp(Math.round(p.stages / 2) * 2, 2, 12);
   const entry = gain(audio);
   const filters = Array.from({ length: stages }, (_, g) => {
     const node = biquad(audio, 'allpass', 250 * 1.55 ** g, { Q: 0.7 });

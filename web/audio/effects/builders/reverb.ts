@@ -1,4 +1,4 @@
-import { EFFECT_PARAMS, REVERB_RANGES } from '../effectParams.ts';
+import { EFFECT_PARAMS, PROCESSOR_PARAMS } from '../effectParams.ts';
 import { biquad, chain, composite, gain, workletNode, type EffectBuildContext } from '../graph.ts';
 import { gatedConvolver, generateImpulse, impulseBuffer } from '../impulseNodes.ts';
 import { normaliseReverbParams, type ReverbParams } from '../reverbParams.ts';
@@ -14,7 +14,8 @@ interface Engine {
   worklet: boolean;
 }
 
-const RANGED = (Object.keys(REVERB_RANGES) as (keyof ReverbParams)[]).filter((name) => name !== 'type');
+/** The reverb parameters the worklet takes as audio parameters: all but the character. */
+const RANGED = Object.keys(PROCESSOR_PARAMS['reverb-processor']) as (keyof ReverbParams)[];
 
 function reverbEngine(
   audio: BaseAudioContext,

@@ -2,7 +2,7 @@ import { dbToGain } from '../../decibels.ts';
 import { EFFECT_PARAMS } from '../effectParams.ts';
 import { linkwitzRiley, threeBandSplit } from '../crossover.ts';
 import { chain, composite, gain, hasChannelRouting } from '../graph.ts';
-import { clamp } from '../params.ts';
+import { clamp } from '../../math.ts';
 import { defineEffect } from './define.ts';
 
 /** Feeds `source` into both inputs of a 2-input merger: each input down-mixes to mono, (L + R) / 2. */

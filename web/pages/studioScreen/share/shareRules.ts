@@ -1,5 +1,7 @@
 /** The share dialog's rules and texts, apart from the dialog and the backend. */
 
+import { clamp } from '../../../audio/math';
+
 export type CollaboratorRole = 'viewer' | 'editor' | 'admin';
 
 export const ROLE_LABELS: Record<CollaboratorRole, string> = { viewer: 'Viewer', editor: 'Editor', admin: 'Admin' };
@@ -43,7 +45,7 @@ export const PLAYER_HEIGHT = { min: 100, max: 600, fallback: 200 };
 
 export function playerHeight(value: number): number {
   if (!Number.isFinite(value) || value === 0) return PLAYER_HEIGHT.fallback;
-  return Math.min(PLAYER_HEIGHT.max, Math.max(PLAYER_HEIGHT.min, Math.round(value)));
+  return clamp(Math.round(value), PLAYER_HEIGHT.min, PLAYER_HEIGHT.max);
 }
 
 export const listeningLink = (origin: string, projectId: string) => `${origin}/play/${projectId}`;

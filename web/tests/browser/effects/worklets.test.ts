@@ -1,4 +1,5 @@
 import { expect, it, vi } from 'vitest';
+import { PROCESSOR_PARAMS } from '../../../audio/effects/effectParams';
 import { registerWorklets } from '../../../audio/worklets/registerWorklets';
 
 it('registers every processor once per context', async () => {
@@ -21,4 +22,27 @@ it('registers every processor once per context', async () => {
   const addModule = vi.spyOn(context.audioWorklet, 'addModule');
   expect(await registerWorklets(context)).toBe(true);
   expect(addModule).not.toHaveBeenCalled();
+});
+
+it('gives every processor’s audio parameters the defaults and ranges of the one table', async () => {
+  const context = new OfflineAudioContext({ numberOfChannels: 2, length: 128, sampleRate: 8000 });
+  expect(await registerWorklets(context)).toBe(true);
+  for (const [name, table] of Object.entries(PROCESSOR_PARAMS)) {
+    const node = new AudioWorkletNode(context, name);
+    const declared = [...node.parameters].map(([param, { defaultValue, minValue, maxValue }]) => ({
+      param,
+      defaultValue,
+      minValue,
+      maxValue,
+    }));
+    // An AudioParam holds 32-bit floats.
+    const expected = Object.entries(table).map(([param, [defaultValue, minValue, maxValue]]) => ({
+      param,
+      defaultValue: Math.fround(defaultValue),
+      minValue: Math.fround(minValue),
+      maxValue: Math.fround(maxValue),
+    }));
+    const byName = (a: { param: string }, b: { param: string }) => a.param.localeCompare(b.param);
+    expect(declared.sort(byName), name).toEqual(expected.sort(byName));
+  }
 });
