@@ -1,8 +1,9 @@
 /**
  * Fuzzing of readers that take outside text, shared by the web and backend targets. Inputs are the
- * seed corpus, seeds changed by edits (characters, tokens of the format, cut-outs, repeats and pieces of
- * other seeds) and plain random text; fast-check runs the target on them for a while and shrinks any
- * input that breaks it. A broken input is written into the corpus as `crash-<hash>`, where the replay
+ * seed corpus, seeds changed by edits (characters, tokens of the format, cut-outs, repeats, bracketed
+ * parts nested in copies of themselves, pieces of other seeds), the target's own structured inputs and
+ * plain random text; fast-check runs the target on them for a while and shrinks any input that breaks
+ * it. A broken input is written into the corpus as `crash-<hash>`, where the replay
  * tests of `make test` pick it up.
  *
  * A target throws when its contract breaks; an input that takes longer than `slowMs` counts as broken
@@ -31,15 +32,10 @@ export interface FuzzTarget {
   structured?: (seeds: readonly string[]) => fc.Arbitrary<string>;
 }
 
-export interface CorpusEntry {
-  name: string;
-  text: string;
-}
-
-export function readCorpus(dir: string): CorpusEntry[] {
+function readCorpus(dir: string): string[] {
   return readdirSync(dir)
     .sort()
-    .map((name) => ({ name, text: readFileSync(join(dir, name), 'utf8') }));
+    .map((name) => readFileSync(join(dir, name), 'utf8'));
 }
 
 type Edit =
@@ -170,7 +166,7 @@ export interface FuzzReport {
 /** Runs the target for `seconds`; the first broken input is shrunk and saved into the corpus. */
 export async function fuzzText(target: FuzzTarget, options: FuzzOptions): Promise<FuzzReport> {
   const { corpusDir, seconds, slowMs = 2000 } = options;
-  const seeds = readCorpus(corpusDir).map((entry) => entry.text);
+  const seeds = readCorpus(corpusDir);
   const property = fc.asyncProperty(fuzzInputs(seeds, target), async (input) => {
     const started = performance.now();
     await target.run(input);
