@@ -215,6 +215,70 @@ test('sounds and generations open the objects they name to those who may read th
   }
 });
 
+test("another user's private object opens through none of one's own projects, sounds or generations", async () => {
+  const name = `${a.id}/secret.wav`;
+  await a.client.storage.from('audio').upload(name, AUDIO, { contentType: 'audio/wav' });
+  const address = a.client.storage.from('audio').getPublicUrl(name).data.publicUrl;
+  const project = await b.client
+    .from('projects')
+    .insert({ user_id: b.id, name: 'Borrowed', tracks: [{ id: 't', clips: [{ id: 'c', audioUrl: address }] }] })
+    .select('id')
+    .single();
+  assert.equal(project.error, null, JSON.stringify(project.error));
+  const viewer = await backend.user('borrowed-viewer');
+  await b.client.rpc('invite_project_collaborator', {
+    _project_id: project.data!.id,
+    _email: viewer.email,
+    _role: 'viewer',
+  });
+  await b.client.from('sounds').insert({ created_by: b.id, title: 'Borrowed', file_url: address, is_public: true });
+  await b.client
+    .from('ai_generations')
+    .insert({ user_id: b.id, status: 'completed', is_public: true, result_url: address });
+
+  for (const user of [b, viewer]) {
+    assert.ok((await user.client.storage.from('audio').createSignedUrl(name, 60)).error, user.id);
+  }
+  assert.equal((await fetch(address)).status, 404, 'no public address through a borrowed public sound');
+  assert.equal((await a.client.storage.from('audio').download(name)).error, null, 'still there for its owner');
+});
+
+test('a project opens the clips its members contributed, also after a member leaves', async () => {
+  const project = await a.client
+    .from('projects')
+    .insert({ user_id: a.id, name: 'Band', tracks: [] })
+    .select('id')
+    .single();
+  const player = await backend.user('band-player');
+  await a.client.rpc('invite_project_collaborator', {
+    _project_id: project.data!.id,
+    _email: player.email,
+    _role: 'editor',
+  });
+  const name = `${player.id}/band/riff.wav`;
+  await player.client.storage.from('audio').upload(name, AUDIO, { contentType: 'audio/wav' });
+  const address = player.client.storage.from('audio').getPublicUrl(name).data.publicUrl;
+  const riff = { id: 't', clips: [{ id: 'c', audioUrl: address }] };
+  const saved = await player.client
+    .from('projects')
+    .update({ tracks: [riff] })
+    .eq('id', project.data!.id)
+    .select('id');
+  assert.equal(saved.error, null, JSON.stringify(saved.error));
+  assert.equal(
+    (await a.client.storage.from('audio').createSignedUrl(name, 60)).error,
+    null,
+    'the owner hears the riff',
+  );
+
+  await a.client.from('project_collaborators').delete().eq('project_id', project.data!.id).eq('user_id', player.id);
+  await a.client
+    .from('projects')
+    .update({ tracks: [riff, { id: 't2', clips: [] }] })
+    .eq('id', project.data!.id);
+  assert.equal((await a.client.storage.from('audio').createSignedUrl(name, 60)).error, null, 'kept after they leave');
+});
+
 describe('signed addresses', () => {
   test('serve byte ranges', async () => {
     const path = `${a.id}/ranges.wav`;

@@ -14,10 +14,8 @@ describe('createDefaultProject', () => {
       masterVolume: 0.8,
       masterEffects: [],
       tracks: [],
-      version: 1,
       loopRegion: null,
     });
-    expect(project.created_at).toBe(project.updated_at);
   });
 });
 

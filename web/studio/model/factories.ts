@@ -13,7 +13,6 @@ import {
 import type { AutomationLane, Clip, Project, Track, TrackType } from './types';
 
 export function createDefaultProject(): Project {
-  const now = new Date().toISOString();
   return {
     id: generateId('studio-project'),
     name: PROJECT_DEFAULTS.name,
@@ -23,9 +22,6 @@ export function createDefaultProject(): Project {
     masterVolume: PROJECT_DEFAULTS.masterVolume,
     masterEffects: [],
     tracks: [],
-    created_at: now,
-    updated_at: now,
-    version: PROJECT_DEFAULTS.version,
     loopRegion: null,
   };
 }

@@ -1,5 +1,20 @@
 import { describe, expect, it } from 'vitest';
-import { readLoopRegion, readProject } from './read';
+import { readLoopRegion, readProject, readStoredRow } from './read';
+
+describe('readStoredRow', () => {
+  it('reads a version from 1 up in whole numbers, the team, and times that default to now', () => {
+    expect(readStoredRow({ version: 'nine', team_id: 'team-1' })).toMatchObject({ version: 1, teamId: 'team-1' });
+    const fresh = readStoredRow(null);
+    expect(fresh).toMatchObject({ version: 1, teamId: null });
+    expect(fresh.createdAt).toBe(fresh.updatedAt);
+    expect(readStoredRow({ version: 6.6, team_id: '', created_at: 'c', updated_at: 'u' })).toEqual({
+      version: 7,
+      teamId: null,
+      createdAt: 'c',
+      updatedAt: 'u',
+    });
+  });
+});
 
 describe('readProject', () => {
   it('opens anything as a usable project with the defaults', () => {
@@ -13,10 +28,30 @@ describe('readProject', () => {
         length: 240,
         masterVolume: 0.8,
         tracks: [],
-        version: 1,
         loopRegion: null,
       });
     }
+  });
+
+  it.each([
+    [
+      [5e-324, 4],
+      [4, 4],
+    ],
+    [
+      [3, 0.4],
+      [4, 4],
+    ],
+    [
+      [6.6, 8.2],
+      [7, 8],
+    ],
+    [
+      [1, 1],
+      [1, 1],
+    ],
+  ])('reads the time signature %j as %j: a part that rounds to no beats is not a meter', (stored, read) => {
+    expect(readProject({ timeSignature: stored }).timeSignature).toEqual(read);
   });
 
   it('clamps out-of-range numbers instead of rejecting them and defaults non-finite ones', () => {
@@ -72,9 +107,10 @@ describe('readProject', () => {
       timeSignature: [4, 4],
       length: 0,
       masterVolume: 0.8,
-      version: 1,
-      team_id: 'team-1',
     });
+    // The row's own facts are read beside the project (readStoredRow), never into it.
+    expect(project).not.toHaveProperty('version');
+    expect(project).not.toHaveProperty('team_id');
     const track = project.tracks[0];
     expect(track).toMatchObject({
       id: 't1',

@@ -30,6 +30,7 @@ import type {
   Marker,
   MidiNote,
   Project,
+  StoredRow,
   SendRoute,
   TempoChange,
   TimeSignatureChange,
@@ -302,18 +303,30 @@ function readMeterChanges(value: unknown): TimeSignatureChange[] {
   return usableMeterChanges(records(value));
 }
 
+/** Whole beats per bar and beat unit, each at least 1 once rounded; anything else is the default. */
 function readTimeSignature(value: unknown): [number, number] {
-  const [numerator, denominator] = list(value);
-  if (isFiniteNumber(numerator) && numerator > 0 && isFiniteNumber(denominator) && denominator > 0) {
-    return [Math.round(numerator), Math.round(denominator)];
+  const [numerator, denominator] = list(value).map((n) => (isFiniteNumber(n) ? Math.round(n) : 0));
+  if (numerator !== undefined && numerator >= 1 && denominator !== undefined && denominator >= 1) {
+    return [numerator, denominator];
   }
   return [...PROJECT_DEFAULTS.timeSignature];
+}
+
+/** A `projects` row's facts about itself: the version is a whole number from 1, times default to now. */
+export function readStoredRow(value: unknown): StoredRow {
+  const raw = isRecord(value) ? value : {};
+  const now = new Date().toISOString();
+  return {
+    version: Math.max(1, Math.round(number(raw.version, PROJECT_DEFAULTS.version))),
+    teamId: optionalText(raw.team_id) ?? null,
+    createdAt: text(raw.created_at, now),
+    updatedAt: text(raw.updated_at, now),
+  };
 }
 
 /** A whole project from stored or received data; `fallbackId` names a project without a usable id. */
 export function readProject(value: unknown, fallbackId = generateId('studio-project')): Project {
   const raw = isRecord(value) ? value : {};
-  const now = new Date().toISOString();
   const length = number(raw.length, PROJECT_DEFAULTS.length, 0);
   const project: Project = compact({
     id: text(raw.id, fallbackId),
@@ -324,10 +337,6 @@ export function readProject(value: unknown, fallbackId = generateId('studio-proj
     masterVolume: number(raw.masterVolume, PROJECT_DEFAULTS.masterVolume, 0, 4),
     masterEffects: records(raw.masterEffects).map(readEffectInsert),
     tracks: records(raw.tracks).map(readTrack),
-    created_at: text(raw.created_at, now),
-    updated_at: text(raw.updated_at, now),
-    version: Math.max(1, Math.round(number(raw.version, PROJECT_DEFAULTS.version))),
-    team_id: optionalText(raw.team_id),
     key: optionalText(raw.key),
     description: typeof raw.description === 'string' ? raw.description : undefined,
     artist: typeof raw.artist === 'string' ? raw.artist : undefined,

@@ -327,6 +327,19 @@ export interface AbSnapshot {
   masterEffects: EffectInsert[];
 }
 
+/**
+ * What the stored `projects` row says about itself. It sits beside the open project in the store,
+ * never inside it: undo restores arrangements, and an old `version` or team would make the next
+ * save a conflict or quietly move the project between owners.
+ */
+export interface StoredRow {
+  /** The row's concurrency counter; the database counts it, a save only compares. */
+  version: number;
+  teamId: string | null;
+  createdAt: string;
+  updatedAt: string;
+}
+
 export interface Project {
   id: string;
   name: string;
@@ -338,11 +351,6 @@ export interface Project {
   masterEffects: EffectInsert[];
   /** At most 32. */
   tracks: Track[];
-  created_at: string;
-  updated_at: string;
-  /** Concurrency counter of the stored row. */
-  version: number;
-  team_id?: string;
   key?: string;
   description?: string;
   artist?: string;

@@ -79,10 +79,10 @@ describe('opening a project', () => {
       name: 'Stored',
       bpm: 128,
       length: 64,
-      version: 5,
       masterVolume: 0.5,
       loopRegion: { start: 2, end: 6, enabled: true },
     });
+    expect(state().storedRow?.version).toBe(5);
     expect(state().project.tracks[0]?.clips[0]?.audioUrl).toBe(`${PUBLIC}/audio/u/a.wav?signed`);
     expect(state()).toMatchObject({ isLoadingProject: false, hasUnsavedChanges: false });
     expect(titles()).toEqual(['Loaded project: Stored']);
@@ -251,9 +251,9 @@ describe('refresh on return', () => {
       settings: { genre: 'Jazz', masterVolume: 1.2 },
     });
     expect(await refreshOnReturn(refreshDeps())).toBe(true);
-    expect(state().project).toMatchObject({ version: 3, genre: 'Jazz', masterVolume: 1.2 });
+    expect(state().project).toMatchObject({ genre: 'Jazz', masterVolume: 1.2 });
     expect(state().project.tracks[0]?.name).toBe('New');
-    expect(state().project.updated_at).toBe('2026-03-01T11:00:00.000Z');
+    expect(state().storedRow).toMatchObject({ version: 3, updatedAt: '2026-03-01T11:00:00.000Z' });
     expect(state()).toMatchObject({ hasUnsavedChanges: false, undoEntries: [] });
   });
 

@@ -6,7 +6,7 @@
 import { currentSession } from '../../services/backend';
 import { feedback, type Notice } from '../../services/feedback';
 import { createDefaultProject } from '../model/factories';
-import { isRecord, readLoopRegion } from '../model/read';
+import { isRecord, readLoopRegion, readStoredRow } from '../model/read';
 import type { TempoChange, Track } from '../model/types';
 import { loadProject, markUnsaved, setPersistenceState, studioStore } from '../store/studioStore';
 import { hoistInlineAudio } from '../media/inlineAudio';
@@ -155,7 +155,7 @@ async function openLatest(id: string | null, deps: OpenDeps, isCurrent: () => bo
 
   const loopRegion = transport ? transport.setLoopRegion(settings.loopRegion) : readLoopRegion(settings.loopRegion);
   const project = rowToProject(row, tracks, loopRegion);
-  loadProject(project);
+  loadProject(project, readStoredRow(row));
   if (kept.moved) markUnsaved();
 
   deps.notify({ kind: 'success', title: `Loaded project: ${project.name}` });

@@ -16,6 +16,7 @@ export interface RowHead {
   version: number;
   user_id: string | null;
   team_id: string | null;
+  created_at: string;
   updated_at: string;
 }
 
@@ -23,13 +24,16 @@ export interface ProjectTable {
   /** The whole row, or null when there is none the user may read. */
   read(id: string): Promise<ProjectRow | null>;
   insert(row: ProjectRowWrite & { user_id: string; team_id: string | null }): Promise<RowHead>;
-  /** Writes `version` = `expectedVersion` + 1 only where the stored version is `expectedVersion`; null when no row matched. */
+  /**
+   * Writes the row only where the stored version is `expectedVersion` (the database then counts the
+   * next version); null when no row matched.
+   */
   updateIfVersion(id: string, expectedVersion: number, row: ProjectRowWrite): Promise<RowHead | null>;
   head(id: string): Promise<RowHead | null>;
   collaboratorCount(id: string): Promise<number>;
 }
 
-const HEAD_COLUMNS = 'id, version, user_id, team_id, updated_at';
+const HEAD_COLUMNS = 'id, version, user_id, team_id, created_at, updated_at';
 
 export const projectTable: ProjectTable = {
   async read(id) {
@@ -45,7 +49,7 @@ export const projectTable: ProjectTable = {
   async updateIfVersion(id, expectedVersion, row) {
     const { data, error } = await backendClient()
       .from('projects')
-      .update({ ...row, version: expectedVersion + 1 })
+      .update(row)
       .eq('id', id)
       .eq('version', expectedVersion)
       .select(HEAD_COLUMNS);

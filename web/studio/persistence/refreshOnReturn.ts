@@ -3,8 +3,8 @@
  * stored work (saved from another window, device or collaborator) is taken into the open project.
  * A newer refresh, or an edit made meanwhile, drops the result.
  */
-import { isRecord, readLoopRegion } from '../model/read';
-import { adjustProjectQuietly, studioStore } from '../store/studioStore';
+import { isRecord, readLoopRegion, readStoredRow } from '../model/read';
+import { adjustProjectQuietly, setStoredRow, studioStore } from '../store/studioStore';
 import { signTrackMedia } from '../media/mediaUrls';
 import { isUnsavedProjectId, readRowTracks } from './openProject';
 import { projectTable, type ProjectTable } from './projectTable';
@@ -26,8 +26,8 @@ const later = (a: unknown, b: string) => typeof a === 'string' && Date.parse(a) 
 export async function refreshOnReturn(deps: RefreshDeps = defaultDeps): Promise<boolean> {
   const token = ++latestRefresh;
   const before = studioStore.getState();
-  const { project } = before;
-  if (before.hasUnsavedChanges || isUnsavedProjectId(project.id)) return false;
+  const { project, storedRow } = before;
+  if (before.hasUnsavedChanges || isUnsavedProjectId(project.id) || !storedRow) return false;
   const untouched = () => {
     const now = studioStore.getState();
     return (
@@ -45,7 +45,7 @@ export async function refreshOnReturn(deps: RefreshDeps = defaultDeps): Promise<
     console.warn('Could not check for a newer version of the project', error);
     return false;
   }
-  if (!row || !untouched() || !later(row.updated_at, project.updated_at)) return false;
+  if (!row || !untouched() || !later(row.updated_at, storedRow.updatedAt)) return false;
 
   const settings = isRecord(row.settings) ? row.settings : {};
   const signed = await deps.signTracks(readRowTracks(row).tracks);
@@ -62,9 +62,8 @@ export async function refreshOnReturn(deps: RefreshDeps = defaultDeps): Promise<
       else target[key] = value;
     }
     draft.tracks = stored.tracks;
-    draft.updated_at = stored.updated_at;
-    // The open project now holds the stored work, so the next save builds on the stored version.
-    draft.version = stored.version;
   });
+  // The open project now holds the stored work, so the next save builds on the stored version.
+  setStoredRow(readStoredRow(row));
   return true;
 }

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFeedback, type Notice } from '../../services/feedback';
 import { createClip, createDefaultProject, createTrack } from '../model/factories';
+import { readStoredRow } from '../model/read';
 import type { Project } from '../model/types';
 import { handleUndo, loadProject, studioStore, updateProject } from '../store/studioStore';
 import { AUTOSAVE_INTERVAL_MS, autosaveOnce, startAutosave } from './autosave';
@@ -42,11 +43,11 @@ function deps(): SaveDeps {
 const state = () => studioStore.getState();
 const last = () => notices[notices.length - 1];
 
-/** Opens a stored project as the studio would after loading its row. */
+/** Opens a stored project (at version 3) as the studio would after loading its row. */
 function openStored(fields: Partial<Project> = {}, row: Record<string, unknown> = {}): Project {
-  const project: Project = { ...createDefaultProject(), id: PROJECT_ID, name: 'Demo', version: 3, ...fields };
-  table.put({ id: PROJECT_ID, user_id: USER, name: project.name, version: project.version, ...row });
-  loadProject(project);
+  const project: Project = { ...createDefaultProject(), id: PROJECT_ID, name: 'Demo', ...fields };
+  const stored = table.put({ id: PROJECT_ID, user_id: USER, name: project.name, version: 3, ...row });
+  loadProject(project, readStoredRow(stored));
   return project;
 }
 
@@ -78,7 +79,8 @@ describe('saving a new project', () => {
     expect(await saver.save()).toBe(true);
     const [id] = addresses;
     expect(id).toMatch(/^00000000-/);
-    expect(state().project).toMatchObject({ id, version: 1, name: 'First' });
+    expect(state().project).toMatchObject({ id, name: 'First' });
+    expect(state().storedRow?.version).toBe(1);
     expect(state()).toMatchObject({ hasUnsavedChanges: false, isSaving: false });
     expect(state().lastSavedAt).not.toBeNull();
     expect(table.rows.get(id as string)).toMatchObject({ user_id: USER, team_id: null, name: 'First' });
@@ -191,11 +193,11 @@ describe('saving an existing project against the stored version', () => {
     expect(state().hasUnsavedChanges).toBe(!saved);
     expect(state().project.bpm).toBe(99);
     if (saved) {
-      expect(state().project.version).toBe(4);
+      expect(state().storedRow?.version).toBe(4);
       expect(table.rows.get(PROJECT_ID)).toMatchObject({ version: 4, bpm: 99 });
     } else {
       expect(last()?.id).toBe(`project-save-failed:${PROJECT_ID}`);
-      expect(state().project.version).toBe(3);
+      expect(state().storedRow?.version).toBe(3);
       expect(table.rows.get(PROJECT_ID)).toEqual(before);
     }
   });
@@ -222,7 +224,7 @@ describe('saving an existing project against the stored version', () => {
     notice.secondaryAction?.onClick();
     await vi.waitFor(() => expect(last()?.title).toBe('Project saved!'));
     expect(table.rows.get(PROJECT_ID)).toMatchObject({ version: 6, bpm: 101 });
-    expect(state().project.version).toBe(6);
+    expect(state().storedRow?.version).toBe(6);
     expect(table.calls.filter((c) => c.startsWith('update'))).toEqual(['update@3', 'update@5']);
   });
 
@@ -232,7 +234,8 @@ describe('saving an existing project against the stored version', () => {
     edit(90);
     expect(await saver.save()).toBe(true);
     handleUndo();
-    expect(state().project).toMatchObject({ bpm: 120, version: 4 });
+    expect(state().project.bpm).toBe(120);
+    expect(state().storedRow?.version).toBe(4);
     expect(await saver.save()).toBe(true);
     expect(table.rows.get(PROJECT_ID)).toMatchObject({ version: 5, bpm: 120 });
   });

@@ -8,10 +8,12 @@ import { currentSession } from '../../services/backend';
 import { feedback, type Notice, type PromptOptions } from '../../services/feedback';
 import { PROJECT_DEFAULTS } from '../model/defaults';
 import type { Track } from '../model/types';
+import { readStoredRow } from '../model/read';
 import {
   adjustProjectQuietly,
   markSaved,
   setPersistenceState,
+  setStoredRow,
   studioStore,
   updateProject,
   type AutoSaveStatus,
@@ -123,14 +125,11 @@ export function createProjectSaver(deps: SaveDeps): ProjectSaver {
     }
   };
 
-  const adoptHead = (head: RowHead, fallbackVersion: number) =>
-    adjustProjectQuietly((draft) => {
-      draft.id = head.id;
-      draft.version = Number.isInteger(head.version) ? head.version : fallbackVersion;
-      if (head.updated_at) draft.updated_at = head.updated_at;
-      if (head.team_id) draft.team_id = head.team_id;
-      else delete draft.team_id;
-    });
+  /** The row as the database wrote it: its id, and the version it counted. */
+  const adoptHead = (head: RowHead) => {
+    setStoredRow(readStoredRow(head));
+    if (studioStore.getState().project.id !== head.id) adjustProjectQuietly((draft) => void (draft.id = head.id));
+  };
 
   async function update(id: string, loaded: number, row: ProjectRowWrite, userId: string): Promise<UpdateOutcome> {
     const written = await deps.table.updateIfVersion(id, loaded, row);
@@ -180,8 +179,9 @@ export function createProjectSaver(deps: SaveDeps): ProjectSaver {
           label: 'Keep mine',
           // Save again against the stored version: this copy replaces it, by the user's choice.
           onClick: () => {
-            if (studioStore.getState().project.id !== projectId) return;
-            adjustProjectQuietly((draft) => void (draft.version = storedVersion));
+            const { project, storedRow } = studioStore.getState();
+            if (project.id !== projectId || !storedRow) return;
+            setStoredRow({ ...storedRow, version: storedVersion });
             void saver.save();
           },
         },
@@ -213,26 +213,28 @@ export function createProjectSaver(deps: SaveDeps): ProjectSaver {
       adjustProjectQuietly((draft) => void (draft.tracks = replaceClipUrls(draft.tracks, hoisted.replaced)));
     }
 
-    const { project, changeCount } = studioStore.getState();
+    const { project, storedRow, changeCount } = studioStore.getState();
     // Another project may be opened while this one is being written.
     const stillOpen = () => studioStore.getState().project.id === project.id;
     const fields = projectToRow(project, transportLink()?.loopRegion() ?? project.loopRegion);
     const row = { ...((await deps.sanitize(fields)) as ProjectRowFields), updated_at: deps.now().toISOString() };
 
     if (isUnsavedProjectId(project.id)) {
-      const head = await deps.table.insert({ ...row, user_id: userId, team_id: project.team_id ?? null });
+      const head = await deps.table.insert({ ...row, user_id: userId, team_id: null });
       if (!stillOpen()) return true;
-      adoptHead(head, 1);
+      adoptHead(head);
       deps.showProjectInAddress(head.id);
       deps.notify({ kind: 'success', title: SAVE_MESSAGES.created });
     } else {
-      const outcome = await update(project.id, project.version, row, userId);
+      // Every opened or saved project has its row beside it; without one there is nothing to compare.
+      if (!storedRow) throw new Error(`No stored row for project ${project.id}`);
+      const outcome = await update(project.id, storedRow.version, row, userId);
       if ('refused' in outcome) {
         reportRefusal(project.id, outcome);
         return false;
       }
       if (!stillOpen()) return true;
-      adoptHead(outcome.head, project.version + 1);
+      adoptHead(outcome.head);
       deps.notify({ kind: 'success', title: SAVE_MESSAGES.saved });
     }
     markSaved(deps.now().toISOString(), changeCount);

@@ -2,7 +2,7 @@ import { createServer, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { createClip, createDefaultProject, createTrack } from '../model/factories';
-import type { Project, Track } from '../model/types';
+import type { Project, StoredRow, Track } from '../model/types';
 import { handleUndo, loadProject, studioStore } from '../store/studioStore';
 import {
   audioExtension,
@@ -13,9 +13,18 @@ import {
 } from './projectJson';
 
 const project = () => studioStore.getState().project;
+const storedRow = () => studioStore.getState().storedRow;
 
-function open(fields: Partial<Project> = {}): void {
-  loadProject({ ...createDefaultProject(), ...fields });
+/** The row of a saved project, at `version`. */
+const row = (version: number, teamId: string | null = null): StoredRow => ({
+  version,
+  teamId,
+  createdAt: '2025-05-05T00:00:00.000Z',
+  updatedAt: '2025-05-06T00:00:00.000Z',
+});
+
+function open(fields: Partial<Project> = {}, stored: StoredRow | null = null): void {
+  loadProject({ ...createDefaultProject(), ...fields }, stored);
 }
 
 function payload(tracks: unknown[], fields: Record<string, unknown> = {}): Record<string, unknown> {
@@ -193,13 +202,7 @@ describe('track capacity', () => {
 
 describe('replace', () => {
   it('keeps the open project’s id, version, team and creation time, and is one undo entry', async () => {
-    open({
-      id: 'row-1',
-      version: 7,
-      team_id: 'team-1',
-      created_at: '2025-05-05T00:00:00.000Z',
-      tracks: [createTrack()],
-    });
+    open({ id: 'row-1', tracks: [createTrack()] }, row(7, 'team-1'));
     const file = payload(
       [
         { id: 'f1', name: 'Lead', volume: 3, pan: -9 },
@@ -216,7 +219,9 @@ describe('replace', () => {
     const result = await importProjectJSON(file, 'replace', recordingContext(null).context);
     expect(result).toMatchObject({ ok: true, message: 'Replaced project — 2 tracks', warnings: [] });
     const p = project();
-    expect(p).toMatchObject({ id: 'row-1', version: 7, team_id: 'team-1', created_at: '2025-05-05T00:00:00.000Z' });
+    expect(p.id).toBe('row-1');
+    expect(storedRow()).toEqual(row(7, 'team-1'));
+    for (const fact of ['version', 'team_id', 'created_at']) expect(p).not.toHaveProperty(fact);
     expect(p).toMatchObject({ name: 'From file', bpm: 90, timeSignature: [3, 4] });
     // Levels from a file are brought into the fader's range.
     expect(p.tracks.map((t) => [t.name, t.volume, t.pan])).toEqual([
@@ -227,14 +232,14 @@ describe('replace', () => {
   });
 
   it('does not give an unowned project a team', async () => {
-    open({ id: 'row-2', version: 3 });
+    open({ id: 'row-2' }, row(3));
     await importProjectJSON(
       payload([], { team_id: 'their-team', version: 40 }),
       'replace',
       recordingContext(null).context,
     );
-    expect(project().team_id).toBeUndefined();
-    expect(project().version).toBe(3);
+    expect(project()).not.toHaveProperty('team_id');
+    expect(storedRow()).toEqual(row(3));
   });
 
   it('drops references to tracks the file leaves out', async () => {
@@ -375,7 +380,7 @@ describe('embedded audio', () => {
     ]);
 
   it('is uploaded to the signed-in user’s sounds, and undo restores the project and removes it', async () => {
-    open({ id: 'row-3', version: 4, tracks: [createTrack({ name: 'Before' })] });
+    open({ id: 'row-3', tracks: [createTrack({ name: 'Before' })] }, row(4));
     const { context, uploads, removed } = recordingContext('user-1');
     const result = await importProjectJSON(withAudio(WAV_DATA), 'replace', context);
     if (!result.ok) throw new Error(result.error);
@@ -393,7 +398,8 @@ describe('embedded audio', () => {
 
     await result.undo();
     expect(project().tracks.map((t) => t.name)).toEqual(['Before']);
-    expect(project()).toMatchObject({ id: 'row-3', version: 4 });
+    expect(project().id).toBe('row-3');
+    expect(storedRow()?.version).toBe(4);
     expect(studioStore.getState().undoEntries.map((e) => e.description)).toEqual([
       'Import project (replace)',
       'Undo import',
@@ -551,7 +557,7 @@ describe('export', () => {
   it('round-trips through an import: the same arrangement, the audio back inline without a user', async () => {
     const source = sample();
     const { text } = await exportProjectJSON(source, { embedAudio: true });
-    open({ id: 'row-9', version: 2 });
+    open({ id: 'row-9' }, row(2));
     const result = await importProjectJSON(text, 'replace', recordingContext(null).context);
     expect(result).toMatchObject({ ok: true, message: 'Replaced project — 3 tracks' });
     const p = project();
@@ -561,6 +567,7 @@ describe('export', () => {
       `data:audio/wav;base64,${Buffer.from('RIFF-tone').toString('base64')}`,
     );
     expect(p.tracks[1]?.clips[0]?.audioUrl).toBe(`${base}/missing.wav`);
-    expect(p).toMatchObject({ id: 'row-9', version: 2, name: 'Song' });
+    expect(p).toMatchObject({ id: 'row-9', name: 'Song' });
+    expect(storedRow()?.version).toBe(2);
   });
 });

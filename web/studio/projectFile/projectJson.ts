@@ -329,21 +329,14 @@ function withDistinctIds(tracks: Track[]): Track[] {
   });
 }
 
-/** The project a "replace" import opens: the file's arrangement in the open project's stored row. */
+/**
+ * The project a "replace" import opens: the file's arrangement under the open project's id, so it
+ * is saved to the open row (whose version and team stay beside it in the store).
+ */
 function replacedProject(current: Project, raw: Data, tracks: Track[]): Project {
   const read = readProject({ ...raw, tracks: [] }, current.id);
   const kept = new Set(tracks.map((t) => t.id));
-  const next: Project = {
-    ...read,
-    tracks,
-    id: current.id,
-    created_at: current.created_at || read.created_at,
-    updated_at: new Date().toISOString(),
-    // The row the project is saved to stays the open one: its concurrency counter and owner.
-    version: current.version,
-  };
-  if (current.team_id === undefined) delete next.team_id;
-  else next.team_id = current.team_id;
+  const next: Project = { ...read, tracks, id: current.id };
   if (next.trackGroups) {
     next.trackGroups = next.trackGroups.map((g) => ({ ...g, trackIds: g.trackIds.filter((id) => kept.has(id)) }));
   }

@@ -26,13 +26,9 @@ export function listEntries(stack: readonly HistoryEntry[]): HistoryItem[] {
 }
 
 /**
- * The tree to show after undo or redo: the history's arrangement with the current identity and
- * stored-row state. Restoring an old `version` would make the next save look like a conflict,
- * and an old `team_id` would quietly move the project between owners.
+ * The tree to show after undo or redo: the history's arrangement under the current id, which a
+ * first save changes to the stored row's (an entry from before it must not reopen the unsaved one).
  */
 export function restoreKeepingIdentity(restored: Project, current: Project): Project {
-  const next: Project = { ...restored, id: current.id, created_at: current.created_at, version: current.version };
-  if (current.team_id === undefined) delete next.team_id;
-  else next.team_id = current.team_id;
-  return next;
+  return restored.id === current.id ? restored : { ...restored, id: current.id };
 }

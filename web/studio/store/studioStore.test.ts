@@ -17,6 +17,7 @@ import {
   markUnsaved,
   resolveComment,
   setPlaybackControl,
+  setStoredRow,
   setUserEmail,
   studioStore,
   updateProject,
@@ -145,38 +146,28 @@ describe('undo and redo', () => {
     expect(state().hasUnsavedChanges).toBe(false);
   });
 
-  it('fault: keep the current id, created_at, version and team_id, so an undo after a save is no save conflict', () => {
-    open({ id: 'studio-project-1', version: 1, created_at: '2026-01-01T00:00:00Z' });
+  it('fault: keep the current id and stored row, so an undo after a save is no save conflict', () => {
+    open({ id: 'studio-project-1' });
     updateProject((draft) => void (draft.name = 'Renamed'), 'Rename');
-    // A save gives the project its row id, the next version and a team.
-    const saved = {
-      ...state().project,
-      id: 'row-1',
-      version: 2,
-      team_id: 'team-1',
-      created_at: '2026-02-02T00:00:00Z',
-    };
-    studioStore.setState({ project: saved });
+    // A save gives the project its row id, and the row its version, team and creation time.
+    const row = { version: 2, teamId: 'team-1', createdAt: '2026-02-02T00:00:00Z', updatedAt: '2026-02-02T00:00:00Z' };
+    setStoredRow(row);
+    adjustProjectQuietly((draft) => void (draft.id = 'row-1'));
     handleUndo();
-    expect(state().project).toMatchObject({
-      name: 'Untitled Project',
-      id: 'row-1',
-      version: 2,
-      team_id: 'team-1',
-      created_at: '2026-02-02T00:00:00Z',
-    });
+    expect(state().project).toMatchObject({ name: 'Untitled Project', id: 'row-1' });
+    expect(state().storedRow).toEqual(row);
     handleRedo();
-    expect(state().project).toMatchObject({ name: 'Renamed', id: 'row-1', version: 2, team_id: 'team-1' });
+    expect(state().project).toMatchObject({ name: 'Renamed', id: 'row-1' });
+    expect(state().storedRow).toEqual(row);
   });
 
   it('fault: a team removed since the edit is not brought back by undo', () => {
-    open({ team_id: 'team-1' });
+    const row = { version: 1, teamId: 'team-1', createdAt: '2026-01-01T00:00:00Z', updatedAt: '2026-01-01T00:00:00Z' };
+    loadProject({ ...createDefaultProject(), id: 'row-1' }, row);
     updateProject((draft) => void (draft.name = 'X'), 'Rename');
-    const personal: Project = { ...state().project };
-    delete personal.team_id;
-    studioStore.setState({ project: personal });
+    setStoredRow({ ...row, teamId: null });
     handleUndo();
-    expect('team_id' in state().project).toBe(false);
+    expect(state().storedRow?.teamId).toBeNull();
   });
 
   it('jump several steps through the history and close an open group', () => {
@@ -273,9 +264,11 @@ describe('change counter', () => {
   it('an edit that changes nothing does not count; quiet adjustments neither count nor mark unsaved', () => {
     const before = state().changeCount;
     updateProject((draft) => void (draft.bpm = 120), 'Nothing');
-    adjustProjectQuietly((draft) => void (draft.version = 7));
+    adjustProjectQuietly((draft) => void (draft.id = 'row-7'));
+    setStoredRow({ version: 7, teamId: null, createdAt: 'c', updatedAt: 'u' });
     expect(state()).toMatchObject({ changeCount: before, hasUnsavedChanges: false, undoEntries: [] });
-    expect(state().project.version).toBe(7);
+    expect(state().project.id).toBe('row-7');
+    expect(state().storedRow?.version).toBe(7);
     markUnsaved();
     expect(state()).toMatchObject({ changeCount: before + 1, hasUnsavedChanges: true, undoEntries: [] });
   });

@@ -9,7 +9,7 @@ import { createStore } from 'zustand/vanilla';
 import { feedback } from '../../services/feedback';
 import { generateId } from '../ids';
 import { createDefaultProject } from '../model/factories';
-import type { Project } from '../model/types';
+import type { Project, StoredRow } from '../model/types';
 import { isRefusal, type Outcome } from '../edit/outcome';
 import { listEntries, pushEntry, restoreKeepingIdentity, type HistoryEntry, type HistoryItem } from './history';
 import { clamp } from '../../audio/math';
@@ -38,6 +38,8 @@ export interface TimelineComment {
 
 export interface StudioState {
   project: Project;
+  /** The stored row beside the project (null until it is first saved); undo never touches it. */
+  storedRow: StoredRow | null;
   isLoadingProject: boolean;
   isSaving: boolean;
   hasUnsavedChanges: boolean;
@@ -70,9 +72,10 @@ export const ACTIVITY_LIMIT = 100;
 const USER_COLOR = '#3b82f6';
 const AGENT_COLOR = '#8b5cf6';
 
-function sessionFor(project: Project): StudioState {
+function sessionFor(project: Project, storedRow: StoredRow | null): StudioState {
   return {
     project,
+    storedRow,
     isLoadingProject: false,
     isSaving: false,
     hasUnsavedChanges: false,
@@ -94,7 +97,7 @@ function sessionFor(project: Project): StudioState {
   };
 }
 
-export const studioStore = createStore<StudioState>()(() => sessionFor(createDefaultProject()));
+export const studioStore = createStore<StudioState>()(() => sessionFor(createDefaultProject(), null));
 
 export function useStudio<T>(selector: (state: StudioState) => T): T {
   return useStore(studioStore, selector);
@@ -103,9 +106,14 @@ export function useStudio<T>(selector: (state: StudioState) => T): T {
 const get = () => studioStore.getState();
 const set = (patch: Partial<StudioState>) => studioStore.setState(patch);
 
-/** Opens a project with a fresh history and session. */
-export function loadProject(project: Project): void {
-  studioStore.setState({ ...sessionFor(project), userEmail: get().userEmail }, true);
+/** Opens a project, with its stored row when it has one, and a fresh history and session. */
+export function loadProject(project: Project, storedRow: StoredRow | null = null): void {
+  studioStore.setState({ ...sessionFor(project, storedRow), userEmail: get().userEmail }, true);
+}
+
+/** Takes in what the stored row now says (after a save, a refresh or a change of team). */
+export function setStoredRow(storedRow: StoredRow | null): void {
+  set({ storedRow });
 }
 
 /** Receives a draft of the current project: change it in place, or return the next project. */
@@ -228,8 +236,8 @@ export function markUnsaved(): void {
 }
 
 /**
- * Changes the open project without an undo entry and without marking it unsaved: for facts about
- * the stored row (id, version, updated_at) and for stored addresses swapped for equivalent ones.
+ * Changes the open project without an undo entry and without marking it unsaved: for the id a
+ * first save gives it, for stored work taken in, and for addresses swapped for equivalent ones.
  */
 export function adjustProjectQuietly(mutator: ProjectMutator): void {
   set({ project: produce(get().project, (draft) => mutator(draft as Project)) as Project });

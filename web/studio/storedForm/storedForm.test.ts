@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { createDefaultProject, createTrack } from '../model/factories';
+import { readStoredRow } from '../model/read';
 import { projectToRow, readStoredDuration, readStoredMasterVolume, rowToProject } from './storedForm';
 import { normaliseStoredTracks, oversizedInlineAudio } from './trackNormaliser';
 
@@ -94,47 +95,47 @@ describe('reading stored numbers', () => {
 });
 
 describe('rowToProject', () => {
-  it('builds the project from the row and its settings', () => {
-    const project = rowToProject(
-      {
-        id: 'p',
-        name: 'Row',
-        bpm: '96',
-        key: null,
-        description: null,
-        duration: 61000,
-        version: 7,
-        team_id: 'team',
-        created_at: '2026-01-01T00:00:00Z',
-        updated_at: '2026-01-02T00:00:00Z',
-        settings: {
-          timeSignature: [3, 4],
-          masterVolume: 75,
-          markers: [{ id: 'm', time: 2, name: 'A' }],
-          tempoChanges: [{ time: 4, bpm: 140 }],
-          genre: 'Dub',
-          loopRegion: { start: 1, end: 2, enabled: true },
-        },
+  it('builds the project from the row and its settings, and the row’s own facts beside it', () => {
+    const row = {
+      id: 'p',
+      name: 'Row',
+      bpm: '96',
+      key: null,
+      description: null,
+      duration: 61000,
+      version: 7,
+      team_id: 'team',
+      created_at: '2026-01-01T00:00:00Z',
+      updated_at: '2026-01-02T00:00:00Z',
+      settings: {
+        timeSignature: [3, 4],
+        masterVolume: 75,
+        markers: [{ id: 'm', time: 2, name: 'A' }],
+        tempoChanges: [{ time: 4, bpm: 140 }],
+        genre: 'Dub',
+        loopRegion: { start: 1, end: 2, enabled: true },
       },
-      [createTrack({ id: 't' })],
-      null,
-    );
+    };
+    const project = rowToProject(row, [createTrack({ id: 't' })], null);
     expect(project).toMatchObject({
       id: 'p',
       name: 'Row',
       bpm: 96,
       length: 61,
-      version: 7,
-      team_id: 'team',
       timeSignature: [3, 4],
       masterVolume: 0.75,
       masterEffects: [],
       genre: 'Dub',
       tempoChanges: [{ time: 4, bpm: 140 }],
       loopRegion: null,
-      created_at: '2026-01-01T00:00:00Z',
-      updated_at: '2026-01-02T00:00:00Z',
     });
+    expect(readStoredRow(row)).toEqual({
+      version: 7,
+      teamId: 'team',
+      createdAt: '2026-01-01T00:00:00Z',
+      updatedAt: '2026-01-02T00:00:00Z',
+    });
+    expect(project).not.toHaveProperty('version');
     expect(project.markers?.[0]).toMatchObject({ name: 'A', time: 2 });
     expect(project).not.toHaveProperty('key');
     expect(project).not.toHaveProperty('description');
@@ -142,8 +143,9 @@ describe('rowToProject', () => {
   });
 
   it('a project list row (30 s, master 75) opens at 30 s and 0.75; a missing version reads as 1', () => {
-    const project = rowToProject({ id: 'p', name: 'Listed', duration: 30, settings: { masterVolume: 75 } }, [], null);
-    expect(project).toMatchObject({ length: 30, masterVolume: 0.75, version: 1, bpm: 120 });
+    const row = { id: 'p', name: 'Listed', duration: 30, settings: { masterVolume: 75 } };
+    expect(rowToProject(row, [], null)).toMatchObject({ length: 30, masterVolume: 0.75, bpm: 120 });
+    expect(readStoredRow(row).version).toBe(1);
   });
 
   it('round trip: a project written to a row reads back the same', () => {
@@ -157,11 +159,7 @@ describe('rowToProject', () => {
     };
     const fields = JSON.parse(JSON.stringify(projectToRow(original))) as Record<string, unknown>;
     const { tracks } = normaliseStoredTracks(fields.tracks);
-    const back = rowToProject(
-      { ...fields, id: original.id, version: 1, created_at: original.created_at, updated_at: original.updated_at },
-      tracks,
-      null,
-    );
+    const back = rowToProject({ ...fields, id: original.id }, tracks, null);
     expect(back).toEqual(original);
   });
 });

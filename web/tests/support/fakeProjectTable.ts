@@ -1,6 +1,6 @@
 /**
  * An in-memory `projects` table for tests of opening and saving: conditional updates on
- * `version`, owners, teams and collaborator counts, rows the caller may read but no longer write,
+ * `version` (counted by the table, as the database's trigger does), owners, teams and collaborator counts, rows the caller may read but no longer write,
  * and a gate to hold an update in flight.
  */
 import type { ProjectRow, ProjectRowWrite, ProjectTable, RowHead } from '../../studio/persistence/projectTable';
@@ -40,6 +40,7 @@ export class FakeProjectTable implements ProjectTable {
       version: row.version as number,
       user_id: (row.user_id as string | undefined) ?? null,
       team_id: (row.team_id as string | null | undefined) ?? null,
+      created_at: row.created_at as string,
       updated_at: row.updated_at as string,
     };
   }
@@ -61,7 +62,13 @@ export class FakeProjectTable implements ProjectTable {
     if (this.updateGate) await this.updateGate;
     const stored = this.rows.get(id);
     if (!stored || this.readOnly.has(id) || stored.version !== expectedVersion) return null;
-    const next = { ...stored, ...structuredClone(row), version: expectedVersion + 1, updated_at: this.now() };
+    // As the database's trigger does: the stored version counts up, whatever the client sent.
+    const next = {
+      ...stored,
+      ...structuredClone(row),
+      version: (stored.version as number) + 1,
+      updated_at: this.now(),
+    };
     this.rows.set(id, next);
     return this.headOfRow(next);
   }

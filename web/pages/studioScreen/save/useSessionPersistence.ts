@@ -3,7 +3,7 @@ import { recentProjects } from '../../../services/browserStorage/recentList';
 import { startAutosave } from '../../../studio/persistence/autosave';
 import { isUnsavedProjectId } from '../../../studio/persistence/openProject';
 import { refreshOnReturn } from '../../../studio/persistence/refreshOnReturn';
-import { studioStore } from '../../../studio/store/studioStore';
+import { studioStore, type StudioState } from '../../../studio/store/studioStore';
 import { showNotice } from '../../../ui/notices';
 
 export const CONNECTION_MESSAGES = {
@@ -52,12 +52,14 @@ export function useConnectionState(): boolean {
 /** A saved project goes to the front of the recent list whenever its id or name changes. */
 export function useRecentProjectEntry(): void {
   useEffect(() => {
-    const push = ({ id, name, updated_at }: { id: string; name: string; updated_at: string }) => {
-      if (!isUnsavedProjectId(id)) recentProjects.push({ id, name, updatedAt: updated_at });
+    const push = ({ project, storedRow }: StudioState) => {
+      if (!isUnsavedProjectId(project.id)) {
+        recentProjects.push({ id: project.id, name: project.name, updatedAt: storedRow?.updatedAt });
+      }
     };
-    push(studioStore.getState().project);
-    return studioStore.subscribe(({ project }, previous) => {
-      if (project.id !== previous.project.id || project.name !== previous.project.name) push(project);
+    push(studioStore.getState());
+    return studioStore.subscribe((state, previous) => {
+      if (state.project.id !== previous.project.id || state.project.name !== previous.project.name) push(state);
     });
   }, []);
 }

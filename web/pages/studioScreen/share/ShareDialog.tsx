@@ -3,7 +3,7 @@ import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { useSessionUser } from '../../../studio/collaboration/useCollaboration';
 import type { SessionUser } from '../../../studio/collaboration/session';
 import { siteOrigin } from '../../../services/native/siteOrigin';
-import { adjustProjectQuietly, useStudio } from '../../../studio/store/studioStore';
+import { setStoredRow, studioStore, useStudio } from '../../../studio/store/studioStore';
 import { Button } from '../../../ui/Button';
 import { PrivateIcon, ShareIcon } from '../../../ui/icons';
 import { showNotice } from '../../../ui/notices';
@@ -352,11 +352,9 @@ function ShareContent() {
 
   const moved = (next: string | null) => {
     setTeamId(next);
-    // The row changed directly: the open project follows without an undo entry or unsaved mark.
-    adjustProjectQuietly((draft) => {
-      if (next) draft.team_id = next;
-      else delete draft.team_id;
-    });
+    // The row changed directly: the stored row beside the open project follows.
+    const { storedRow } = studioStore.getState();
+    if (storedRow) setStoredRow({ ...storedRow, teamId: next });
   };
 
   return (
