@@ -10,6 +10,7 @@
  * A broken contract throws a FuzzFailure naming what broke.
  */
 import { isDeepStrictEqual } from 'node:util';
+import fc from 'fast-check';
 import { MAX_TRACKS } from '../studio/model/defaults';
 import { createDefaultProject } from '../studio/model/factories';
 import { readProject } from '../studio/model/read';
@@ -98,8 +99,74 @@ export async function fuzzProjectFile(text: string): Promise<void> {
   }
 }
 
+/** Every place in a JSON tree a value can be put: an object's key or an array's index. */
+function slots(tree: unknown, out: [Record<string, unknown>, string][] = []): [Record<string, unknown>, string][] {
+  if (typeof tree !== 'object' || tree === null) return out;
+  for (const [key, child] of Object.entries(tree)) {
+    out.push([tree as Record<string, unknown>, key]);
+    slots(child, out);
+  }
+  return out;
+}
+
+const ODD_VALUES: unknown[] = [
+  null,
+  true,
+  0,
+  -1,
+  0.5,
+  1e308,
+  -1e308,
+  2 ** 53,
+  '',
+  ' ',
+  'data:audio/wav;base64,',
+  'data:,',
+  ':',
+  [],
+  {},
+  [[]],
+  { id: 'a' },
+];
+
+/**
+ * Well-formed files of the wrong shape: seeds with values replaced by odd ones, random JSON or copies
+ * of other values of the same file (so ids and references repeat).
+ */
+function reshapedFiles(seeds: readonly string[]): fc.Arbitrary<string> {
+  const trees = seeds.flatMap((text): unknown[] => {
+    try {
+      return [JSON.parse(text)];
+    } catch {
+      return [];
+    }
+  });
+  const replacement = fc.oneof(
+    fc.constantFrom(...ODD_VALUES).map((value) => () => value),
+    fc.jsonValue({ maxDepth: 3 }).map((value) => () => value),
+    fc.nat().map((pick) => (places: [Record<string, unknown>, string][]) => {
+      const [parent, key] = places[pick % places.length] as [Record<string, unknown>, string];
+      return parent[key];
+    }),
+  );
+  return fc
+    .tuple(fc.constantFrom(...trees), fc.array(fc.tuple(fc.nat(), replacement), { minLength: 1, maxLength: 6 }))
+    .map(([tree, edits]) => {
+      const copy = structuredClone(tree);
+      for (const [pick, value] of edits) {
+        const places = slots(copy);
+        if (places.length === 0) break;
+        const [parent, key] = places[pick % places.length] as [Record<string, unknown>, string];
+        // A copy: the odd values are shared, and a value put inside itself would make a cycle.
+        parent[key] = structuredClone(value(places));
+      }
+      return JSON.stringify(copy);
+    });
+}
+
 export default {
   run: fuzzProjectFile,
+  structured: reshapedFiles,
   tokens: [
     '{',
     '}',

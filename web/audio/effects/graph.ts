@@ -1,4 +1,5 @@
 // Thin wiring helpers shared by the builders.
+import type { PROCESSOR_PARAMS, ProcessorName } from './effectParams.ts';
 
 /** What a builder may keep for its owner: started LFOs and generated impulses. */
 export interface EffectBuildContext {
@@ -70,19 +71,27 @@ function squareWave(audio: BaseAudioContext): PeriodicWave {
 }
 
 /**
+ * The audio parameters a processor of the table declares, so that a misspelt name (which the node
+ * would silently ignore) does not compile; a processor outside the table takes any names.
+ */
+type ProcessorValues<P extends string> = P extends ProcessorName
+  ? { [K in keyof (typeof PROCESSOR_PARAMS)[P]]?: number }
+  : Record<string, number>;
+
+/**
  * An AudioWorkletNode for a processor, with its parameters set; null (and a warning naming the
  * effect and the processor) when the processor cannot be created, so the caller takes its fallback.
  */
-export function workletNode(
+export function workletNode<P extends string>(
   audio: BaseAudioContext,
   effectType: string,
-  processor: string,
-  parameters: Record<string, number>,
+  processor: P,
+  parameters: ProcessorValues<P>,
   options: AudioWorkletNodeOptions = {},
 ): AudioWorkletNode | null {
   try {
     const node = new AudioWorkletNode(audio, processor, { numberOfInputs: 1, numberOfOutputs: 1, ...options });
-    for (const [name, value] of Object.entries(parameters)) {
+    for (const [name, value] of Object.entries(parameters as Record<string, number>)) {
       const param = node.parameters.get(name);
       if (param) param.value = value;
     }

@@ -33,6 +33,27 @@ describe('readProject', () => {
     }
   });
 
+  it.each([
+    [
+      [5e-324, 4],
+      [4, 4],
+    ],
+    [
+      [3, 0.4],
+      [4, 4],
+    ],
+    [
+      [6.6, 8.2],
+      [7, 8],
+    ],
+    [
+      [1, 1],
+      [1, 1],
+    ],
+  ])('reads the time signature %j as %j: a part that rounds to no beats is not a meter', (stored, read) => {
+    expect(readProject({ timeSignature: stored }).timeSignature).toEqual(read);
+  });
+
   it('clamps out-of-range numbers instead of rejecting them and defaults non-finite ones', () => {
     const project = readProject({
       id: 'p1',

@@ -278,10 +278,11 @@ function readMeterChanges(value: unknown): TimeSignatureChange[] {
   return usableMeterChanges(readRecords(value));
 }
 
+/** Whole beats per bar and beat unit, each at least 1 once rounded; anything else is the default. */
 function readTimeSignature(value: unknown): [number, number] {
-  const [numerator, denominator] = readList(value);
-  if (isFiniteNumber(numerator) && numerator > 0 && isFiniteNumber(denominator) && denominator > 0) {
-    return [Math.round(numerator), Math.round(denominator)];
+  const [numerator, denominator] = readList(value).map((n) => (isFiniteNumber(n) ? Math.round(n) : 0));
+  if (numerator !== undefined && numerator >= 1 && denominator !== undefined && denominator >= 1) {
+    return [numerator, denominator];
   }
   return [...PROJECT_DEFAULTS.timeSignature];
 }
