@@ -102,7 +102,9 @@ public:
         for (Fd* fd : {&input_, &out_, &err_})
             if (fd->open()) setNonBlocking(*fd);
         if (bytes_.empty()) input_.close();
-        while (out_.open() || err_.open()) {
+        // Input counts too: a child that exits at once closes its output before the first write,
+        // and the input it never took must still fail, and say why.
+        while (out_.open() || err_.open() || input_.open()) {
             std::array<pollfd, 4> watched{{{input_.get(), POLLOUT, 0},
                                            {out_.get(), POLLIN, 0},
                                            {err_.get(), POLLIN, 0},
