@@ -27,6 +27,7 @@ export default defineConfig({
       'zustand',
       'zustand/vanilla',
       'immer',
+      '@tanstack/react-query',
     ],
   },
   build: { outDir: 'dist', emptyOutDir: true },

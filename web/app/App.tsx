@@ -1,4 +1,4 @@
-import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
+import { QueryClientProvider, type QueryClient } from '@tanstack/react-query';
 import { Tooltip } from 'radix-ui';
 import { useEffect } from 'react';
 import { createBrowserRouter } from 'react-router';
@@ -7,19 +7,12 @@ import { Toaster } from 'sonner';
 import { ErrorBoundary } from './frame/ErrorBoundary';
 import { useTheme, watchTheme } from '../ui/theme/theme';
 import { appRoutes } from './routes';
-
-const MINUTE_MS = 60_000;
+import { createServerStateCache } from './serverState';
 
 /** One server-state cache per page, kept across module reloads during development. */
 function serverStateCache(): QueryClient {
   const hot = import.meta.hot?.data as { queryClient?: QueryClient } | undefined;
-  const client =
-    hot?.queryClient ??
-    new QueryClient({
-      defaultOptions: {
-        queries: { staleTime: 5 * MINUTE_MS, gcTime: 10 * MINUTE_MS, retry: 1, refetchOnWindowFocus: false },
-      },
-    });
+  const client = hot?.queryClient ?? createServerStateCache();
   if (hot) hot.queryClient = client;
   return client;
 }

@@ -32,7 +32,13 @@ import {
   type FromLocation,
   type Mode,
 } from './authRules';
-import { kestrelAuthorizeUrl, requestPasswordReset, sendWelcomeMail, signInWithPassword, signUp } from './accounts';
+import {
+  kestrelAuthorizeUrl,
+  requestPasswordReset,
+  sendWelcomeMail,
+  signInWithPassword,
+  signUp,
+} from '../../services/backend/accounts';
 
 const PROVIDERS: OAuthProvider[] = ['google', 'apple', 'microsoft'];
 const MAKER_DOMAIN = new URL(webOrigin).hostname;

@@ -4,7 +4,7 @@ import { useAuth } from '../../services/session/AuthProvider';
 import { Button } from '../../ui/Button';
 import { showNotice } from '../../ui/notices';
 import { Spinner } from '../../ui/Spinner';
-import { adoptTokens, updatePassword, verifyToken } from './accounts';
+import { adoptTokens, updatePassword, verifyToken } from '../../services/backend/accounts';
 import { invalidResetText, MIN_PASSWORD_LENGTH, readResetLink } from './authRules';
 
 const REDIRECT_DELAY_MS = 2000;

@@ -1,5 +1,5 @@
-import type { EmailOtpType } from '@supabase/supabase-js';
-import { adoptTokens, exchangeCode, verifyToken, type Outcome } from './accounts';
+import type { EmailOtpType } from '../../services/backend/accounts';
+import { adoptTokens, exchangeCode, verifyToken, type Outcome } from '../../services/backend/accounts';
 
 /** What a confirmation link carries, read from its address before anything is called. */
 export type ConfirmationLink =

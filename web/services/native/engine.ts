@@ -1,4 +1,5 @@
 import { dbToGain } from '../../audio/decibels';
+import { readNumber, readRecord, type Fields } from '../readers';
 
 /**
  * The client of the optional native audio engine (`quorvaleNative`). The engine is outside this
@@ -47,18 +48,13 @@ export const ENGINE_UNAVAILABLE_TEXT = 'the native engine is not available';
 const SILENCE_DB = -144;
 const CALIBRATION_SETTLE_SECONDS = 1.2;
 
-type Fields = Record<string, unknown>;
-
+/** The engine's replies as fields; anything else reads as no fields at all. */
 function asObject(value: unknown): Fields {
-  return typeof value === 'object' && value !== null && !Array.isArray(value) ? (value as Fields) : {};
-}
-
-function num(value: unknown, fallback = 0): number {
-  return typeof value === 'number' && Number.isFinite(value) ? value : fallback;
+  return readRecord(value) ?? {};
 }
 
 function level(value: unknown): StereoLevel {
-  return Array.isArray(value) ? [num(value[0]), num(value[1])] : [0, 0];
+  return Array.isArray(value) ? [readNumber(value[0]), readNumber(value[1])] : [0, 0];
 }
 
 function emptySnapshot(): EngineSnapshot {
@@ -79,18 +75,18 @@ export function readSnapshot(value: unknown): EngineSnapshot {
   const record = asObject(fields.record);
   const drift = asObject(fields.inputDrift);
   return {
-    playheadSeconds: num(fields.playheadSeconds),
+    playheadSeconds: readNumber(fields.playheadSeconds),
     isPlaying: fields.isPlaying === true,
     master: level(fields.master),
     meters: Array.isArray(fields.meters) ? fields.meters.map(level) : [],
-    droppedCommands: num(fields.droppedCommands),
-    inputPeaks: Array.isArray(fields.inputPeaks) ? fields.inputPeaks.map((peak) => num(peak)) : [],
+    droppedCommands: readNumber(fields.droppedCommands),
+    inputPeaks: Array.isArray(fields.inputPeaks) ? fields.inputPeaks.map((peak) => readNumber(peak)) : [],
     record: {
       active: record.active === true,
-      writtenFrames: num(record.writtenFrames),
-      droppedFrames: num(record.droppedFrames),
+      writtenFrames: readNumber(record.writtenFrames),
+      droppedFrames: readNumber(record.droppedFrames),
     },
-    inputDrift: { droppedFrames: num(drift.droppedFrames), correctedFrames: num(drift.correctedFrames) },
+    inputDrift: { droppedFrames: readNumber(drift.droppedFrames), correctedFrames: readNumber(drift.correctedFrames) },
   };
 }
 
@@ -294,11 +290,11 @@ export function createEngineClient() {
       const reply = asObject(
         await required().call('inputOpen', {
           device,
-          channels: Math.max(1, Math.floor(num(channels, 1))),
+          channels: Math.max(1, Math.floor(readNumber(channels, 1))),
           bufferFrames,
         }),
       );
-      return num(reply.channels);
+      return readNumber(reply.channels);
     },
     inputClose: () =>
       required()
@@ -329,20 +325,20 @@ export function createEngineClient() {
     async calibrate(impulses = 5, spacingSeconds = 0.5): Promise<CalibrationResult> {
       const native = required();
       const started = asObject(await native.call('calibrateStart', { impulses, spacingSeconds }));
-      const usedImpulses = num(started.impulses, impulses);
-      const usedSpacing = num(started.spacingSeconds, spacingSeconds);
+      const usedImpulses = readNumber(started.impulses, impulses);
+      const usedSpacing = readNumber(started.spacingSeconds, spacingSeconds);
       await sleep(usedImpulses * usedSpacing + CALIBRATION_SETTLE_SECONDS);
       const result = asObject(await native.call('calibrateFinish'));
       return {
         ok: result.ok === true,
-        roundTripMs: num(result.roundTripMs),
-        hardwareMs: num(result.hardwareMs),
-        spreadMs: num(result.spreadMs),
-        found: num(result.found),
-        played: num(result.played),
+        roundTripMs: readNumber(result.roundTripMs),
+        hardwareMs: readNumber(result.hardwareMs),
+        spreadMs: readNumber(result.spreadMs),
+        found: readNumber(result.found),
+        played: readNumber(result.played),
       };
     },
-    setHardwareLatency: (ms: number) => send('setHardwareLatency', { ms: Math.max(0, num(ms)) }),
+    setHardwareLatency: (ms: number) => send('setHardwareLatency', { ms: Math.max(0, readNumber(ms)) }),
 
     async midiSources(): Promise<MidiSources> {
       const native = connected();

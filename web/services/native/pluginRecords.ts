@@ -2,6 +2,7 @@
  * The plug-in records the interface keeps, and the one reader that turns anything received from
  * the shell or read back from storage into them. Outside data is `unknown` until it passes here.
  */
+import { readFinite, readRecord, readString, readStrings, readText } from '../readers';
 
 export type PluginFormat = 'clap' | 'vst3' | 'au' | 'wam';
 
@@ -63,34 +64,8 @@ const UNBOUNDED_SPAN = 1_000_000_000;
 
 const FORMATS: readonly PluginFormat[] = ['clap', 'vst3', 'au', 'wam'];
 
-type Fields = Record<string, unknown>;
-
-function asObject(value: unknown): Fields | undefined {
-  return typeof value === 'object' && value !== null && !Array.isArray(value) ? (value as Fields) : undefined;
-}
-
 function count(value: unknown, fallback: number): number {
   return typeof value === 'number' && Number.isFinite(value) && value >= 0 ? Math.floor(value) : fallback;
-}
-
-function finite(value: unknown): number | undefined {
-  return typeof value === 'number' && Number.isFinite(value) ? value : undefined;
-}
-
-function text(value: unknown): string | undefined {
-  return typeof value === 'string' ? value : undefined;
-}
-
-function nonEmptyText(value: unknown): string | undefined {
-  return typeof value === 'string' && value.trim() !== '' ? value : undefined;
-}
-
-function trimmedText(value: unknown): string | undefined {
-  return typeof value === 'string' && value.trim() !== '' ? value.trim() : undefined;
-}
-
-function strings(value: unknown): string[] {
-  return Array.isArray(value) ? value.filter((item): item is string => typeof item === 'string') : [];
 }
 
 function format(value: unknown): PluginFormat | undefined {
@@ -107,9 +82,9 @@ export function normalizePorts(value: unknown, fallbackChannels: number): PortIn
     return fallbackChannels > 0 ? [{ name: 'Main', channels: fallbackChannels, isMain: true }] : [];
   }
   const ports = normalizeList(value, (item): PortInfo | undefined => {
-    const port = asObject(item);
+    const port = readRecord(item);
     if (!port) return undefined;
-    return { name: text(port.name) ?? 'Port', channels: count(port.channels, 0), isMain: port.isMain === true };
+    return { name: readString(port.name) ?? 'Port', channels: count(port.channels, 0), isMain: port.isMain === true };
   });
   const first = ports[0];
   if (first && !ports.some((port) => port.isMain)) first.isMain = true;
@@ -117,54 +92,54 @@ export function normalizePorts(value: unknown, fallbackChannels: number): PortIn
 }
 
 export function normalizeParam(value: unknown): ParamInfo | undefined {
-  const param = asObject(value);
-  const id = param && nonEmptyText(param.id);
+  const param = readRecord(value);
+  const id = param && readText(param.id);
   if (!param || id === undefined) return undefined;
-  const min = finite(param.min) ?? 0;
-  const max = finite(param.max) ?? 1;
+  const min = readFinite(param.min) ?? 0;
+  const max = readFinite(param.max) ?? 1;
   if (!(max > min)) return undefined;
   const unbounded = max - min > UNBOUNDED_SPAN;
-  const given = finite(param.default);
+  const given = readFinite(param.default);
   const defaultValue = unbounded ? (given ?? 0) : Math.min(max, Math.max(min, given ?? min));
   const result: ParamInfo = {
     id,
-    name: nonEmptyText(param.name) ?? id,
-    module: text(param.module) ?? '',
+    name: readText(param.name) ?? id,
+    module: readString(param.module) ?? '',
     min,
     max,
     default: defaultValue,
     unbounded,
     stepped: param.stepped === true,
   };
-  const valueText = trimmedText(param.valueText);
-  const minText = trimmedText(param.minText);
-  const maxText = trimmedText(param.maxText);
+  const valueText = readText(param.valueText)?.trim();
+  const minText = readText(param.minText)?.trim();
+  const maxText = readText(param.maxText)?.trim();
   if (valueText !== undefined) result.valueText = valueText;
   if (minText !== undefined) result.minText = minText;
   if (maxText !== undefined) result.maxText = maxText;
-  const stepLabels = strings(param.stepLabels);
+  const stepLabels = readStrings(param.stepLabels);
   if (stepLabels.length > 0) result.stepLabels = stepLabels;
   return result;
 }
 
 export function normalizePlugin(value: unknown): PluginInfo | undefined {
-  const plugin = asObject(value);
+  const plugin = readRecord(value);
   if (!plugin) return undefined;
   const pluginFormat = format(plugin.format);
-  const pluginId = nonEmptyText(plugin.pluginId);
-  const path = nonEmptyText(plugin.path);
+  const pluginId = readText(plugin.pluginId);
+  const path = readText(plugin.path);
   if (!pluginFormat || pluginId === undefined || path === undefined) return undefined;
   const audioInputs = count(plugin.audioInputs, 2);
   const audioOutputs = count(plugin.audioOutputs, 2);
   return {
-    uid: nonEmptyText(plugin.uid) ?? `${pluginFormat}:${path}:${pluginId}`,
+    uid: readText(plugin.uid) ?? `${pluginFormat}:${path}:${pluginId}`,
     format: pluginFormat,
     path,
     pluginId,
-    name: nonEmptyText(plugin.name) ?? pluginId,
-    vendor: nonEmptyText(plugin.vendor) ?? 'Unknown',
-    version: text(plugin.version) ?? '',
-    features: strings(plugin.features),
+    name: readText(plugin.name) ?? pluginId,
+    vendor: readText(plugin.vendor) ?? 'Unknown',
+    version: readString(plugin.version) ?? '',
+    features: readStrings(plugin.features),
     audioInputs,
     audioOutputs,
     inputPorts: normalizePorts(plugin.inputPorts, audioInputs),
@@ -176,23 +151,23 @@ export function normalizePlugin(value: unknown): PluginInfo | undefined {
 }
 
 export function normalizeBundle(value: unknown): BundleProbe | undefined {
-  const bundle = asObject(value);
+  const bundle = readRecord(value);
   if (!bundle) return undefined;
   const result: BundleProbe = {
-    path: text(bundle.path) ?? '',
+    path: readString(bundle.path) ?? '',
     format: format(bundle.format) ?? 'clap',
     ok: bundle.ok === true,
     crashed: bundle.crashed === true,
     plugins: normalizeList(bundle.plugins, normalizePlugin),
   };
-  const error = text(bundle.error);
+  const error = readString(bundle.error);
   if (error !== undefined) result.error = error;
   return result;
 }
 
 /** Undefined when the reply is not a JSON object at all: the scan then fails as a whole. */
 export function normalizeScanReply(value: unknown): ScanReply | undefined {
-  const reply = asObject(value);
+  const reply = readRecord(value);
   if (!reply) return undefined;
-  return { bundles: normalizeList(reply.bundles, normalizeBundle), searched: strings(reply.searched) };
+  return { bundles: normalizeList(reply.bundles, normalizeBundle), searched: readStrings(reply.searched) };
 }

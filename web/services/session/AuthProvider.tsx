@@ -1,8 +1,14 @@
-import type { AuthChangeEvent, Session, User } from '@supabase/supabase-js';
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
-import { backendClient } from '../backend';
+import {
+  hasBackend,
+  signOut as endSession,
+  watchSessionEvents,
+  type Session,
+  type SessionEventListener,
+  type User,
+} from '../backend/accounts';
 
-export type SessionEventListener = (event: AuthChangeEvent, session: Session | null) => void;
+export type { SessionEventListener };
 
 export interface AuthValue {
   user: User | null;
@@ -22,37 +28,22 @@ export function useAuth(): AuthValue {
   return value;
 }
 
-/** The backend client, or undefined when this build has no backend: nobody can sign in, pages still open. */
-function sessionClient() {
-  try {
-    return backendClient();
-  } catch (error) {
-    console.error('Session unavailable:', error);
-    return undefined;
-  }
-}
-
 export function AuthProvider({ children }: { children: ReactNode }) {
   const [session, setSession] = useState<Session | null>(null);
-  const [loading, setLoading] = useState(() => sessionClient() !== undefined);
+  const [loading, setLoading] = useState(hasBackend);
   const listeners = useRef(new Set<SessionEventListener>());
 
   useEffect(() => {
-    const client = sessionClient();
-    if (!client) return;
-    // The client reports the stored session first ("INITIAL_SESSION"), then every change.
-    const { data } = client.auth.onAuthStateChange((event, next) => {
+    return watchSessionEvents((event, next) => {
       setSession(next);
       setLoading(false);
       for (const listener of listeners.current) listener(event, next);
     });
-    return () => data.subscription.unsubscribe();
   }, []);
 
   const signOut = useCallback(async () => {
     try {
-      const { error } = await backendClient().auth.signOut();
-      if (error) throw error;
+      await endSession();
     } catch (error) {
       console.error('Error signing out:', error);
     }

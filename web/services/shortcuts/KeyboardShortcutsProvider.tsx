@@ -19,7 +19,7 @@ import {
 } from './definitions';
 import { isOwnedByElement, isTextEntry } from './keyTarget';
 import { ShortcutMatcher } from './matcher';
-import { fetchRemoteShortcuts, saveRemoteShortcuts } from './remote';
+import { fetchStoredShortcuts, saveStoredShortcuts } from '../backend/shortcuts';
 import {
   applyCustomisation,
   localStorageKey,
@@ -67,7 +67,7 @@ export function useKeyboardShortcuts(): KeyboardShortcutsValue {
 async function loadCustomisations(userId: string | undefined): Promise<Map<string, Customisation>> {
   if (userId) {
     try {
-      const row = await fetchRemoteShortcuts(userId);
+      const row = await fetchStoredShortcuts(userId);
       if (row !== null) return readStoredList(row);
     } catch (error) {
       console.error('Error loading shortcuts from database:', error);
@@ -132,7 +132,7 @@ export function KeyboardShortcutsProvider({ userId, children }: Props) {
     if (!owner) return;
     setSaving(true);
     try {
-      await saveRemoteShortcuts(owner, list);
+      await saveStoredShortcuts(owner, list);
     } catch (error) {
       console.error('Error saving shortcuts to database:', error);
     } finally {

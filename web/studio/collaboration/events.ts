@@ -3,7 +3,7 @@
  * turns a received payload (outside input) into one of them or says why it is ignored.
  */
 import { CLIP_NUMBERS, TRACK_NUMBERS, clampNumber, isFiniteNumber } from '../model/defaults';
-import { isRecord } from '../model/read';
+import { isRecord } from '../../services/readers';
 import type { Track } from '../model/types';
 import { clamp } from '../../audio/math';
 

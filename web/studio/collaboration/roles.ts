@@ -2,7 +2,9 @@
  * Who may edit the project, as far as this session can see: the owner, accepted collaborators and
  * the members of the project's team, each with their strongest role (the backend's own rule).
  */
-import { backendClient } from '../../services/backend';
+import { projectHead } from '../../services/backend/projects';
+import { collaboratorGrants } from '../../services/backend/projectCollaborators';
+import { teamMembers } from '../../services/backend/teams';
 
 export type ProjectRole = 'owner' | 'admin' | 'editor' | 'viewer';
 
@@ -32,19 +34,11 @@ export function projectRoles({ ownerId, collaborators, teamMembers }: RoleSource
 
 /** Reads what the signed-in user may see of the project's people; what cannot be read counts as unknown. */
 export async function loadProjectRoles(projectId: string): Promise<Map<string, ProjectRole>> {
-  const client = backendClient();
-  const [project, collaborators] = await Promise.all([
-    client.from('projects').select('user_id, team_id').eq('id', projectId).maybeSingle(),
-    client.from('project_collaborators').select('user_id, role, accepted_at').eq('project_id', projectId),
-  ]);
-  if (project.error) throw project.error;
-  if (collaborators.error) throw collaborators.error;
-  const teamId = (project.data as { team_id: string | null } | null)?.team_id ?? null;
-  const team = teamId ? await client.from('team_members').select('user_id, role').eq('team_id', teamId) : null;
-  if (team?.error) throw team.error;
+  const [project, collaborators] = await Promise.all([projectHead(projectId), collaboratorGrants(projectId)]);
+  const teamId = project?.team_id ?? null;
   return projectRoles({
-    ownerId: (project.data as { user_id: string } | null)?.user_id ?? null,
-    collaborators: collaborators.data as RoleSources['collaborators'],
-    teamMembers: (team?.data ?? []) as RoleSources['teamMembers'],
+    ownerId: project?.user_id ?? null,
+    collaborators,
+    teamMembers: teamId ? await teamMembers(teamId) : [],
   });
 }

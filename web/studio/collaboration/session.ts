@@ -4,12 +4,11 @@
  * become labelled edits of the open project; local edits go out as events; nothing that a
  * remote change causes is sent back.
  */
-import type { RealtimeChannel } from '@supabase/supabase-js';
 import { useStore } from 'zustand';
 import { createStore } from 'zustand/vanilla';
-import { backendClient } from '../../services/backend';
+import { closeChannel, openChannel, type RealtimeChannel } from '../../services/backend/realtime';
 import { feedback } from '../../services/feedback';
-import { isRecord } from '../model/read';
+import { isRecord } from '../../services/readers';
 import { isCanonicalUuid } from '../persistence/openProject';
 import { edit, studioStore } from '../store/studioStore';
 import {
@@ -96,7 +95,7 @@ export function joinProjectSession(projectId: string, user: SessionUser): () => 
 
   let channel: RealtimeChannel;
   try {
-    channel = backendClient().channel(`studio-${projectId}`, {
+    channel = openChannel(`studio-${projectId}`, {
       config: { presence: { key: user.id }, broadcast: { self: false } },
     });
   } catch (error) {
@@ -243,7 +242,7 @@ export function joinProjectSession(projectId: string, user: SessionUser): () => 
     clearInterval(prune);
     cursorThrottle.cancel();
     moveCursorNow = null;
-    void backendClient().removeChannel(channel);
+    void closeChannel(channel);
     collaborationStore.setState(IDLE, true);
   };
 }

@@ -4,7 +4,7 @@
  */
 import type { Track } from '../model/types';
 import { mapTrackUrls } from './mediaUrls';
-import { uploadSound } from './soundsUpload';
+import { uploadSound } from '../../services/backend/sounds';
 
 export const INLINE_HOIST_FAILED_LOG = '[persistence] inline audio hoist failed';
 

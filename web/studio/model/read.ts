@@ -5,6 +5,7 @@
  * that can be kept. Fields whose shapes belong to other parts of the studio are kept when they
  * are objects or lists and checked by their owners.
  */
+import { isRecord, readFlag, readList, readOneOf, readRecords, readText, type Fields } from '../../services/readers';
 import { generateId } from '../ids';
 import { sanitizeTempo } from '../tempo';
 import {
@@ -39,30 +40,8 @@ import type {
 } from './types';
 import { clamp } from '../../audio/math';
 
-type Data = Record<string, unknown>;
-
-export function isRecord(value: unknown): value is Data {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
-
-function list(value: unknown): unknown[] {
-  return Array.isArray(value) ? value : [];
-}
-
-function records(value: unknown): Data[] {
-  return list(value).filter(isRecord);
-}
-
 function text(value: unknown, fallback: string): string {
-  return typeof value === 'string' && value.trim() !== '' ? value : fallback;
-}
-
-function optionalText(value: unknown): string | undefined {
-  return typeof value === 'string' && value.trim() !== '' ? value : undefined;
-}
-
-function flag(value: unknown, fallback = false): boolean {
-  return typeof value === 'boolean' ? value : fallback;
+  return readText(value) ?? fallback;
 }
 
 function number(value: unknown, fallback: number, min = -Infinity, max = Infinity): number {
@@ -73,12 +52,8 @@ function optionalNumber(value: unknown, min = -Infinity, max = Infinity): number
   return isFiniteNumber(value) ? clamp(value, min, max) : undefined;
 }
 
-function oneOf<T extends string>(value: unknown, allowed: readonly T[]): T | undefined {
-  return allowed.includes(value as T) ? (value as T) : undefined;
-}
-
 /** Copies the fields that are objects or lists of the right kind, as other parts own their insides. */
-function keepShapes(source: Data, target: Data, objects: readonly string[], lists: readonly string[]): void {
+function keepShapes(source: Fields, target: Fields, objects: readonly string[], lists: readonly string[]): void {
   for (const key of objects) if (isRecord(source[key])) target[key] = source[key];
   for (const key of lists) if (Array.isArray(source[key])) target[key] = source[key];
 }
@@ -111,13 +86,13 @@ const INSTRUMENTS = [
 ] as const;
 
 export function readCurve(value: unknown): CurvePoint[] {
-  return records(value)
+  return readRecords(value)
     .filter((p) => isFiniteNumber(p.time) && isFiniteNumber(p.value))
-    .map((p) => compact({ time: p.time as number, value: p.value as number, curve: oneOf(p.curve, CURVES) }))
+    .map((p) => compact({ time: p.time as number, value: p.value as number, curve: readOneOf(p.curve, CURVES) }))
     .sort((a, b) => a.time - b.time);
 }
 
-export function readMidiNote(raw: Data): MidiNote | null {
+export function readMidiNote(raw: Fields): MidiNote | null {
   if (!isFiniteNumber(raw.startTime) || !isFiniteNumber(raw.duration) || raw.duration <= 0) return null;
   return compact({
     id: text(raw.id, generateId('note')),
@@ -131,50 +106,50 @@ export function readMidiNote(raw: Data): MidiNote | null {
   });
 }
 
-export function readClip(raw: Data, trackColor: string): Clip {
+export function readClip(raw: Fields, trackColor: string): Clip {
   const clip: Clip = compact({
     id: text(raw.id, generateId('clip')),
     name: text(raw.name, CLIP_NAME_DEFAULT),
     startTime: clampNumber(raw.startTime, CLIP_NUMBERS.startTime),
     duration: clampNumber(raw.duration, CLIP_NUMBERS.duration),
     offset: optionalNumber(raw.offset, 0),
-    audioUrl: optionalText(raw.audioUrl),
+    audioUrl: readText(raw.audioUrl),
     color: text(raw.color, trackColor),
     volume: clampNumber(raw.volume, CLIP_NUMBERS.volume),
     fadeIn: clampNumber(raw.fadeIn, CLIP_NUMBERS.fadeIn),
     fadeOut: clampNumber(raw.fadeOut, CLIP_NUMBERS.fadeOut),
-    fadeInShape: oneOf(raw.fadeInShape, FADE_SHAPES),
-    fadeOutShape: oneOf(raw.fadeOutShape, FADE_SHAPES),
+    fadeInShape: readOneOf(raw.fadeInShape, FADE_SHAPES),
+    fadeOutShape: readOneOf(raw.fadeOutShape, FADE_SHAPES),
     gainEnvelope: Array.isArray(raw.gainEnvelope) ? readCurve(raw.gainEnvelope) : undefined,
-    muted: flag(raw.muted),
-    locked: flag(raw.locked),
-    loopEnabled: flag(raw.loopEnabled),
+    muted: readFlag(raw.muted),
+    locked: readFlag(raw.locked),
+    loopEnabled: readFlag(raw.loopEnabled),
     loopStart: optionalNumber(raw.loopStart, 0),
     loopEnd: optionalNumber(raw.loopEnd, 0),
     originalDuration: optionalNumber(raw.originalDuration, 0),
     timeStretch: optionalNumber(raw.timeStretch, 0.1, 4),
-    warpMode: oneOf(raw.warpMode, WARP_MODES),
+    warpMode: readOneOf(raw.warpMode, WARP_MODES),
     originalBpm: isFiniteNumber(raw.originalBpm) && raw.originalBpm > 0 ? raw.originalBpm : undefined,
     pitchShift: optionalNumber(raw.pitchShift, -24, 24),
     reversed: typeof raw.reversed === 'boolean' ? raw.reversed : undefined,
     streaming: typeof raw.streaming === 'boolean' ? raw.streaming : undefined,
     midiNotes: Array.isArray(raw.midiNotes)
-      ? records(raw.midiNotes)
+      ? readRecords(raw.midiNotes)
           .map(readMidiNote)
           .filter((n): n is MidiNote => n !== null)
       : undefined,
-    takeId: optionalText(raw.takeId),
+    takeId: readText(raw.takeId),
   });
   keepShapes(
     raw,
-    clip as unknown as Data,
+    clip as unknown as Fields,
     ['generated'],
     ['chordEvents', 'takes', 'comp', 'warpMarkers', 'transients'],
   );
   return clip;
 }
 
-export function readAutomationLane(raw: Data): AutomationLane {
+export function readAutomationLane(raw: Fields): AutomationLane {
   const pan = raw.parameter === 'pan';
   const min = number(raw.min, pan ? -1 : 0);
   const max = number(raw.max, 1);
@@ -183,15 +158,15 @@ export function readAutomationLane(raw: Data): AutomationLane {
     parameter: text(raw.parameter, 'volume'),
     label: text(raw.label, text(raw.parameter, 'Volume')),
     points: readCurve(raw.points).map((p) => ({ ...p, value: Math.min(Math.max(p.value, min), max) })),
-    enabled: flag(raw.enabled, true),
-    visible: flag(raw.visible, true),
+    enabled: readFlag(raw.enabled, true),
+    visible: readFlag(raw.visible, true),
     color: text(raw.color, '#22d3ee'),
     min,
     max,
   };
 }
 
-export function readEffectInsert(raw: Data): EffectInsert {
+export function readEffectInsert(raw: Fields): EffectInsert {
   const parameters: Record<string, number | string> = {};
   if (isRecord(raw.parameters)) {
     for (const [name, value] of Object.entries(raw.parameters)) {
@@ -202,26 +177,26 @@ export function readEffectInsert(raw: Data): EffectInsert {
     id: text(raw.id, generateId('fx')),
     name: text(raw.name, text(raw.type, 'Effect')),
     type: text(raw.type, 'unknown'),
-    enabled: flag(raw.enabled, true),
+    enabled: readFlag(raw.enabled, true),
     parameters,
     wetGain: optionalNumber(raw.wetGain, 0, 1),
     dryGain: optionalNumber(raw.dryGain, 0, 1),
     latencySamples: optionalNumber(raw.latencySamples, 0),
-    sidechainSourceTrackId: optionalText(raw.sidechainSourceTrackId),
+    sidechainSourceTrackId: readText(raw.sidechainSourceTrackId),
     sidechainKeyListen: typeof raw.sidechainKeyListen === 'boolean' ? raw.sidechainKeyListen : undefined,
   });
-  keepShapes(raw, insert as unknown as Data, ['external'], ['dynamicBands']);
+  keepShapes(raw, insert as unknown as Fields, ['external'], ['dynamicBands']);
   return insert;
 }
 
-function readSend(raw: Data): SendRoute | null {
-  const targetTrackId = optionalText(raw.targetTrackId);
+function readSend(raw: Fields): SendRoute | null {
+  const targetTrackId = readText(raw.targetTrackId);
   if (!targetTrackId) return null;
-  return { targetTrackId, amount: number(raw.amount, 0, 0), preFader: flag(raw.preFader) };
+  return { targetTrackId, amount: number(raw.amount, 0, 0), preFader: readFlag(raw.preFader) };
 }
 
-export function readTrack(raw: Data, index: number): Track {
-  const type = oneOf(raw.type, TRACK_TYPES) ?? 'audio';
+export function readTrack(raw: Fields, index: number): Track {
+  const type = readOneOf(raw.type, TRACK_TYPES) ?? 'audio';
   const color = text(raw.color, paletteColor(index));
   const track: Track = compact({
     id: text(raw.id, generateId(type === 'bus' ? 'bus' : 'track')),
@@ -230,45 +205,45 @@ export function readTrack(raw: Data, index: number): Track {
     color,
     volume: clampNumber(raw.volume, TRACK_NUMBERS.volume),
     pan: clampNumber(raw.pan, TRACK_NUMBERS.pan),
-    muted: flag(raw.muted),
-    solo: flag(raw.solo),
-    armed: flag(raw.armed),
-    frozen: flag(raw.frozen),
-    effects: records(raw.effects).map(readEffectInsert),
-    clips: records(raw.clips).map((clip) => readClip(clip, color)),
+    muted: readFlag(raw.muted),
+    solo: readFlag(raw.solo),
+    armed: readFlag(raw.armed),
+    frozen: readFlag(raw.frozen),
+    effects: readRecords(raw.effects).map(readEffectInsert),
+    clips: readRecords(raw.clips).map((clip) => readClip(clip, color)),
     automationLanes: Array.isArray(raw.automationLanes)
-      ? records(raw.automationLanes).map(readAutomationLane)
+      ? readRecords(raw.automationLanes).map(readAutomationLane)
       : defaultAutomationLanes(type),
     busInputIds:
-      type === 'bus' ? list(raw.busInputIds).filter((id): id is string => typeof id === 'string') : undefined,
+      type === 'bus' ? readList(raw.busInputIds).filter((id): id is string => typeof id === 'string') : undefined,
     sendRouting: Array.isArray(raw.sendRouting)
-      ? records(raw.sendRouting)
+      ? readRecords(raw.sendRouting)
           .map(readSend)
           .filter((s): s is SendRoute => s !== null)
       : undefined,
-    groupId: optionalText(raw.groupId),
-    parentFolderId: optionalText(raw.parentFolderId),
-    vcaGroupId: optionalText(raw.vcaGroupId),
-    linkedTrackId: optionalText(raw.linkedTrackId),
-    instrument: oneOf(raw.instrument, INSTRUMENTS),
+    groupId: readText(raw.groupId),
+    parentFolderId: readText(raw.parentFolderId),
+    vcaGroupId: readText(raw.vcaGroupId),
+    linkedTrackId: readText(raw.linkedTrackId),
+    instrument: readOneOf(raw.instrument, INSTRUMENTS),
     trim: optionalNumber(raw.trim, -24, 24),
     stereoWidth: optionalNumber(raw.stereoWidth, 0, 2),
     inputMonitoring: typeof raw.inputMonitoring === 'boolean' ? raw.inputMonitoring : undefined,
-    timebase: oneOf(raw.timebase, ['musical', 'linear'] as const),
-    frozenAudioUrl: optionalText(raw.frozenAudioUrl),
+    timebase: readOneOf(raw.timebase, ['musical', 'linear'] as const),
+    frozenAudioUrl: readText(raw.frozenAudioUrl),
     notes: typeof raw.notes === 'string' ? raw.notes : undefined,
     collapsed: typeof raw.collapsed === 'boolean' ? raw.collapsed : undefined,
   });
   keepShapes(
     raw,
-    track as unknown as Data,
+    track as unknown as Fields,
     ['hardwareInsert', 'sessionClips', 'midSide', 'directOuts', 'surroundPan', 'atmosObject'],
     [],
   );
   return track;
 }
 
-export function readMarker(raw: Data, index: number, projectLength: number): Marker | null {
+export function readMarker(raw: Fields, index: number, projectLength: number): Marker | null {
   if (!isFiniteNumber(raw.time) || raw.time < 0) return null;
   const type = raw.type === 'region' ? 'region' : 'marker';
   const marker: Marker = {
@@ -296,16 +271,16 @@ export function readLoopRegion(value: unknown): LoopRegion | null {
 }
 
 function readTempoChanges(value: unknown): TempoChange[] {
-  return usableTempoChanges(records(value));
+  return usableTempoChanges(readRecords(value));
 }
 
 function readMeterChanges(value: unknown): TimeSignatureChange[] {
-  return usableMeterChanges(records(value));
+  return usableMeterChanges(readRecords(value));
 }
 
 /** Whole beats per bar and beat unit, each at least 1 once rounded; anything else is the default. */
 function readTimeSignature(value: unknown): [number, number] {
-  const [numerator, denominator] = list(value).map((n) => (isFiniteNumber(n) ? Math.round(n) : 0));
+  const [numerator, denominator] = readList(value).map((n) => (isFiniteNumber(n) ? Math.round(n) : 0));
   if (numerator !== undefined && numerator >= 1 && denominator !== undefined && denominator >= 1) {
     return [numerator, denominator];
   }
@@ -318,7 +293,7 @@ export function readStoredRow(value: unknown): StoredRow {
   const now = new Date().toISOString();
   return {
     version: Math.max(1, Math.round(number(raw.version, PROJECT_DEFAULTS.version))),
-    teamId: optionalText(raw.team_id) ?? null,
+    teamId: readText(raw.team_id) ?? null,
     createdAt: text(raw.created_at, now),
     updatedAt: text(raw.updated_at, now),
   };
@@ -335,33 +310,33 @@ export function readProject(value: unknown, fallbackId = generateId('studio-proj
     timeSignature: readTimeSignature(raw.timeSignature),
     length,
     masterVolume: number(raw.masterVolume, PROJECT_DEFAULTS.masterVolume, 0, 4),
-    masterEffects: records(raw.masterEffects).map(readEffectInsert),
-    tracks: records(raw.tracks).map(readTrack),
-    key: optionalText(raw.key),
+    masterEffects: readRecords(raw.masterEffects).map(readEffectInsert),
+    tracks: readRecords(raw.tracks).map(readTrack),
+    key: readText(raw.key),
     description: typeof raw.description === 'string' ? raw.description : undefined,
     artist: typeof raw.artist === 'string' ? raw.artist : undefined,
     genre: typeof raw.genre === 'string' ? raw.genre : undefined,
     notes: typeof raw.notes === 'string' ? raw.notes : undefined,
     markers: Array.isArray(raw.markers)
-      ? records(raw.markers)
+      ? readRecords(raw.markers)
           .map((m, i) => readMarker(m, i, length))
           .filter((m): m is Marker => m !== null)
       : undefined,
-    snapGrid: optionalText(raw.snapGrid),
+    snapGrid: readText(raw.snapGrid),
     tempoChanges: Array.isArray(raw.tempoChanges) ? readTempoChanges(raw.tempoChanges) : undefined,
     timeSignatureChanges: Array.isArray(raw.timeSignatureChanges)
       ? readMeterChanges(raw.timeSignatureChanges)
       : undefined,
     loopRegion: readLoopRegion(raw.loopRegion),
-    sessionQuantize: optionalText(raw.sessionQuantize),
-    activeMixerSceneId: optionalText(raw.activeMixerSceneId),
+    sessionQuantize: readText(raw.sessionQuantize),
+    activeMixerSceneId: readText(raw.activeMixerSceneId),
     soloDefeatsMute: typeof raw.soloDefeatsMute === 'boolean' ? raw.soloDefeatsMute : undefined,
     punchIn: optionalNumber(raw.punchIn, 0),
     punchOut: optionalNumber(raw.punchOut, 0),
   });
   keepShapes(
     raw,
-    project as unknown as Data,
+    project as unknown as Fields,
     ['tempoSync', 'clickPattern', 'countIn', 'controlRoom'],
     ['memoryLocations', 'trackGroups', 'scenes', 'gridControllers', 'cueMixes', 'mixerScenes'],
   );

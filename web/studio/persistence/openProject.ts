@@ -6,7 +6,8 @@
 import { currentSession } from '../../services/backend';
 import { feedback, type Notice } from '../../services/feedback';
 import { createDefaultProject } from '../model/factories';
-import { isRecord, readLoopRegion, readStoredRow } from '../model/read';
+import { isRecord } from '../../services/readers';
+import { readLoopRegion, readStoredRow } from '../model/read';
 import type { TempoChange, Track } from '../model/types';
 import { loadProject, markUnsaved, setPersistenceState, studioStore } from '../store/studioStore';
 import { hoistInlineAudio } from '../media/inlineAudio';

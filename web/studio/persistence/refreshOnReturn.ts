@@ -3,7 +3,8 @@
  * stored work (saved from another window, device or collaborator) is taken into the open project.
  * A newer refresh, or an edit made meanwhile, drops the result.
  */
-import { isRecord, readLoopRegion, readStoredRow } from '../model/read';
+import { isRecord } from '../../services/readers';
+import { readLoopRegion, readStoredRow } from '../model/read';
 import { adjustProjectQuietly, setStoredRow, studioStore } from '../store/studioStore';
 import { signTrackMedia } from '../media/mediaUrls';
 import { isUnsavedProjectId, readRowTracks } from './openProject';

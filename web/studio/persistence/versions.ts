@@ -3,10 +3,17 @@
  * reverting the open project to one. An unsaved project (id "studio-project-…") has no row to
  * hang snapshots on, so it has none.
  */
-import { backendClient, currentSession } from '../../services/backend';
+import { currentSession } from '../../services/backend';
+import {
+  insertProjectVersion,
+  listProjectVersions,
+  readVersionSnapshot,
+  type ProjectVersionRow,
+} from '../../services/backend/projectVersions';
 import { feedback } from '../../services/feedback';
 import { MAX_TRACKS } from '../model/defaults';
-import { isRecord, readProject } from '../model/read';
+import { isRecord } from '../../services/readers';
+import { readProject } from '../model/read';
 import type { Track } from '../model/types';
 import { studioStore, updateProject } from '../store/studioStore';
 import { isUnsavedProjectId } from './openProject';
@@ -38,37 +45,22 @@ export async function saveVersionSnapshot(
   try {
     const session = await currentSession();
     if (!session) throw new Error('not signed in');
-    const { data, error } = await backendClient()
-      .from('project_versions')
-      .insert({
-        project_id: projectId,
-        user_id: session.user.id,
-        name,
-        description,
-        is_auto_save: isAutoSave,
-        // Non-finite numbers become 0 and live audio objects are left out.
-        snapshot_data: { tracks: sanitizeValue(tracks) },
-      })
-      .select('id')
-      .single();
-    if (error) throw new Error(error.message);
-    return (data as { id: string }).id;
+    return await insertProjectVersion({
+      project_id: projectId,
+      user_id: session.user.id,
+      name,
+      description,
+      is_auto_save: isAutoSave,
+      // Non-finite numbers become 0 and live audio objects are left out.
+      snapshot_data: { tracks: sanitizeValue(tracks) },
+    });
   } catch (error) {
     console.error('[versions] snapshot failed', error);
     return null;
   }
 }
 
-interface VersionRow {
-  id: string;
-  version_number: number;
-  name: string | null;
-  description: string | null;
-  is_auto_save: boolean;
-  created_at: string;
-}
-
-function toEntry(row: VersionRow): VersionEntry {
+function toEntry(row: ProjectVersionRow): VersionEntry {
   const name = row.name?.trim() ? row.name : `Version ${row.version_number}`;
   return {
     id: row.id,
@@ -86,14 +78,7 @@ export async function listVersions(
 ): Promise<{ ok: true; entries: VersionEntry[] } | { ok: false; error: string }> {
   if (isUnsavedProjectId(projectId)) return { ok: true, entries: [] };
   try {
-    const { data, error } = await backendClient()
-      .from('project_versions')
-      .select('id, version_number, name, description, is_auto_save, created_at')
-      .eq('project_id', projectId)
-      .order('version_number', { ascending: false })
-      .limit(HISTORY_LIMIT);
-    if (error) throw new Error(error.message);
-    return { ok: true, entries: (data as VersionRow[]).map(toEntry) };
+    return { ok: true, entries: (await listProjectVersions(projectId, HISTORY_LIMIT)).map(toEntry) };
   } catch (error) {
     console.error('[versions] history failed', error);
     return { ok: false, error: HISTORY_ERROR };
@@ -118,20 +103,19 @@ export function readSnapshot(snapshot: unknown) {
 
 /** Replaces the open project's tracks (and master settings) with a snapshot's, as one undo entry. */
 export async function revertToVersion(entry: Pick<VersionEntry, 'id' | 'versionNumber'>): Promise<boolean> {
-  const { data, error } = await backendClient()
-    .from('project_versions')
-    .select('snapshot_data')
-    .eq('id', entry.id)
-    .maybeSingle();
-  if (error || !data) {
-    feedback.notify({
-      kind: 'error',
-      title: `Couldn't load version v${entry.versionNumber}`,
-      description: error?.message,
-    });
+  let stored: { snapshot: unknown } | null;
+  let reason: string | undefined;
+  try {
+    stored = await readVersionSnapshot(entry.id);
+  } catch (error) {
+    stored = null;
+    reason = error instanceof Error ? error.message : String(error);
+  }
+  if (!stored) {
+    feedback.notify({ kind: 'error', title: `Couldn't load version v${entry.versionNumber}`, description: reason });
     return false;
   }
-  const snapshot = readSnapshot((data as { snapshot_data: unknown }).snapshot_data);
+  const snapshot = readSnapshot(stored.snapshot);
   updateProject((draft) => {
     draft.tracks = snapshot.tracks;
     if (snapshot.timeSignature) draft.timeSignature = snapshot.timeSignature;

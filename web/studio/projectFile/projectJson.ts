@@ -8,14 +8,15 @@ import { currentSession } from '../../services/backend';
 import { generateId } from '../ids';
 import { MAX_TRACKS, clampNumber, paletteColor, type NumberRule } from '../model/defaults';
 import { createTrack } from '../model/factories';
-import { isRecord, readProject, readTrack } from '../model/read';
+import { isRecord } from '../../services/readers';
+import { readProject, readTrack } from '../model/read';
 import type { Clip, Project, Track } from '../model/types';
 import { restoreKeepingIdentity } from '../store/history';
 import { studioStore, updateProject } from '../store/studioStore';
 import { mapTrackUrls, mediaUrlSigner, toPublicForm, type MediaUrlSigner } from '../media/mediaUrls';
 import { repairMidiTiming } from '../storedForm/midiTimingRepair';
 import { sanitizeValue } from '../storedForm/sanitize';
-import { deleteSounds, uploadSound, type UploadedSound } from '../media/soundsUpload';
+import { deleteSounds, uploadSound, type UploadedSound } from '../../services/backend/sounds';
 
 export const PROJECT_SCHEMA = 'quorvale-project';
 export const PROJECT_FORMAT_VERSION = 1;

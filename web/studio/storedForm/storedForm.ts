@@ -5,7 +5,8 @@
  * in the JSON export.
  */
 import { PROJECT_DEFAULTS, isFiniteNumber } from '../model/defaults';
-import { isRecord, readProject } from '../model/read';
+import { isRecord } from '../../services/readers';
+import { readProject } from '../model/read';
 import type { LoopRegion, Project, Track } from '../model/types';
 import { mapTrackUrls, toPublicForm } from '../media/mediaUrls';
 

@@ -4,7 +4,8 @@
  * come first; the model's reader then checks the rest.
  */
 import { MAX_TRACKS, isFiniteNumber } from '../model/defaults';
-import { isRecord, readTrack } from '../model/read';
+import { isRecord } from '../../services/readers';
+import { readTrack } from '../model/read';
 import type { Track } from '../model/types';
 import { clamp } from '../../audio/math';
 

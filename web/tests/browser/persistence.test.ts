@@ -3,7 +3,7 @@ import { backendClient, configureBackend } from '../../services/backend';
 import { uploadInlineAudio } from '../../studio/media/inlineAudio';
 import { createMediaUrlSigner, toPublicForm } from '../../studio/media/mediaUrls';
 import { SANITIZE_WORKER_NAME, createProjectSanitizer } from '../../studio/persistence/sanitizeWorker';
-import { deleteSounds } from '../../studio/media/soundsUpload';
+import { deleteSounds } from '../../services/backend/sounds';
 
 /** Saving's pieces that need a real browser: the sanitising worker, and storage on the local backend. */
 

@@ -3,7 +3,9 @@ import { flushSync } from 'react-dom';
 import { createRoot, type Root } from 'react-dom/client';
 import { createMemoryRouter, type DataRouter, type RouteObject } from 'react-router';
 import { RouterProvider } from 'react-router/dom';
+import { QueryClientProvider } from '@tanstack/react-query';
 import { Toaster } from 'sonner';
+import { createServerStateCache } from '../../app/serverState';
 import { installFeedback } from '../../services/feedback';
 import { uiFeedback } from '../../ui/feedback';
 
@@ -12,8 +14,8 @@ let container: HTMLElement | undefined;
 let router: DataRouter | undefined;
 
 /**
- * Renders a piece of interface with the notice area (installed as the lower layers' feedback), as
- * the application frame would. Tests then
+ * Renders a piece of interface with the notice area (installed as the lower layers' feedback) and a
+ * fresh server-state cache, as the application frame would. Tests then
  * wait on what a person would see (`expect.element` retries), so no act() wrapping is needed.
  */
 export function render(node: ReactNode): void {
@@ -25,10 +27,10 @@ export function render(node: ReactNode): void {
   root = current;
   flushSync(() =>
     current.render(
-      <>
+      <QueryClientProvider client={createServerStateCache()}>
         {node}
         <Toaster />
-      </>,
+      </QueryClientProvider>,
     ),
   );
 }

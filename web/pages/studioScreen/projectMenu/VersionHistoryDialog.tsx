@@ -1,4 +1,5 @@
-import { useEffect, useState } from 'react';
+import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useState } from 'react';
 import { studioStore, useStudio } from '../../../studio/store/studioStore';
 import { isUnsavedProjectId } from '../../../studio/persistence/openProject';
 import {
@@ -13,33 +14,26 @@ import { showNotice } from '../../../ui/notices';
 import { Spinner } from '../../../ui/Spinner';
 import { ProjectDialog } from './ProjectDialog';
 
-type Listing = { state: 'loading' } | { state: 'error'; error: string } | { state: 'ready'; entries: VersionEntry[] };
-
 export function VersionHistoryDialog({ open, onOpenChange }: { open: boolean; onOpenChange: (open: boolean) => void }) {
   const projectId = useStudio((s) => s.project.id);
   const name = useStudio((s) => s.project.name);
-  const [listing, setListing] = useState<Listing>({ state: 'loading' });
   const [snapshotName, setSnapshotName] = useState('');
-  const [reload, setReload] = useState(0);
-
-  useEffect(() => {
-    if (!open) return;
-    let current = true;
-    void listVersions(projectId).then((result) => {
-      if (!current) return;
-      setListing(result.ok ? { state: 'ready', entries: result.entries } : { state: 'error', error: result.error });
-    });
-    return () => {
-      current = false;
-    };
-  }, [open, projectId, reload]);
+  const cache = useQueryClient();
+  const historyKey = ['project-versions', projectId];
+  // Read again at every opening: saves, branches and other windows add snapshots meanwhile.
+  const history = useQuery({
+    queryKey: historyKey,
+    queryFn: () => listVersions(projectId),
+    enabled: open,
+    staleTime: 0,
+  });
+  const listing = history.data;
 
   const saveSnapshot = async () => {
     const id = await saveVersionSnapshot(snapshotName.trim(), '', studioStore.getState().project.tracks, false);
     if (id) {
       setSnapshotName('');
-      setListing({ state: 'loading' });
-      setReload((n) => n + 1);
+      void cache.invalidateQueries({ queryKey: historyKey });
     } else {
       showNotice({ kind: 'error', title: "Couldn't save this version" });
     }
@@ -77,20 +71,18 @@ export function VersionHistoryDialog({ open, onOpenChange }: { open: boolean; on
       )}
       <ul className="flex flex-col divide-y divide-line text-sm" aria-label="Versions">
         <li className="py-1.5 font-medium">{name} (current)</li>
-        {listing.state === 'loading' && (
+        {!listing && (
           <li className="flex items-center gap-2 py-1.5 text-fg-muted">
             <Spinner /> Loading…
           </li>
         )}
-        {listing.state === 'error' && (
+        {listing?.ok === false && (
           <li role="alert" className="py-1.5 text-danger-text">
             {listing.error}
           </li>
         )}
-        {listing.state === 'ready' && listing.entries.length === 0 && (
-          <li className="py-1.5 text-fg-muted">{HISTORY_EMPTY}</li>
-        )}
-        {listing.state === 'ready' &&
+        {listing?.ok && listing.entries.length === 0 && <li className="py-1.5 text-fg-muted">{HISTORY_EMPTY}</li>}
+        {listing?.ok &&
           listing.entries.map((entry) => (
             <li key={entry.id} className="flex items-center gap-2 py-1.5">
               <span className="flex-1">

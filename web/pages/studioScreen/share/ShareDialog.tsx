@@ -8,16 +8,10 @@ import { Button } from '../../../ui/Button';
 import { PrivateIcon, ShareIcon } from '../../../ui/icons';
 import { showNotice } from '../../../ui/notices';
 import { sendInvitation } from './invitation';
-import {
-  changeRole,
-  loadCollaborators,
-  loadOwningTeams,
-  loadSharing,
-  moveToTeam,
-  removeCollaborator,
-  setPublic,
-  type Team,
-} from './shareRemote';
+import { changeCollaboratorRole, removeCollaborator } from '../../../services/backend/projectCollaborators';
+import { moveProjectToTeam, setProjectPublic } from '../../../services/backend/projects';
+import type { Team } from '../../../services/backend/teams';
+import { useCollaborators, useOwningTeams, useProjectSharing, useShareCache } from './shareQueries';
 import {
   PLAYER_HEIGHT,
   ROLES,
@@ -37,6 +31,9 @@ const COPIED_MS = 2000;
 const JUST_ME = '';
 const error = (title: string) => showNotice({ kind: 'error', title });
 const success = (title: string) => showNotice({ kind: 'success', title });
+
+const NO_COLLABORATORS: CollaboratorRow[] = [];
+const NO_TEAMS: Team[] = [];
 
 /** Copies a text and says "Copied!" on the button for 2 seconds. */
 function CopyButton({ text, label }: { text: string; label: string }) {
@@ -74,26 +71,18 @@ function People({
   onMoved: (teamId: string | null) => void;
 }) {
   const unsaved = isUnsaved(projectId);
-  const [collaborators, setCollaborators] = useState<CollaboratorRow[]>([]);
+  const listed = useCollaborators(projectId, !unsaved);
+  const collaborators = listed.data ?? NO_COLLABORATORS;
+  const reload = useShareCache(projectId).rereadCollaborators;
   const [email, setEmail] = useState('');
   const [role, setRole] = useState<CollaboratorRole>('editor');
   const [inviting, setInviting] = useState(false);
 
-  // Bumped to read the list again after a change.
-  const [listVersion, setListVersion] = useState(0);
-  const reload = () => setListVersion((version) => version + 1);
   useEffect(() => {
-    if (unsaved) return;
-    let current = true;
-    loadCollaborators(projectId).then(
-      (rows) => current && setCollaborators(rows),
-      (failure: unknown) => {
-        console.error('Failed to load collaborators:', failure);
-        if (current) error('Failed to load collaborators');
-      },
-    );
-    return () => void (current = false);
-  }, [projectId, unsaved, listVersion]);
+    if (!listed.error) return;
+    console.error('Failed to load collaborators:', listed.error);
+    error('Failed to load collaborators');
+  }, [listed.error]);
 
   const invite = async (event: FormEvent) => {
     event.preventDefault();
@@ -110,7 +99,7 @@ function People({
 
   const updateRole = async (row: CollaboratorRow, next: CollaboratorRole) => {
     try {
-      await changeRole(row.id, next);
+      await changeCollaboratorRole(row.id, next);
       success('Role updated');
     } catch (failure) {
       console.error('Failed to update role:', failure);
@@ -133,7 +122,7 @@ function People({
   const move = async (value: string) => {
     const next = value === JUST_ME ? null : value;
     try {
-      await moveToTeam(projectId, next);
+      await moveProjectToTeam(projectId, next);
       onMoved(next);
       success(
         next
@@ -238,7 +227,7 @@ function Link({
     if (unsaved) return error('Save the project first before changing visibility');
     setUpdating(true);
     try {
-      await setPublic(projectId, next);
+      await setProjectPublic(projectId, next);
       onChange(next);
       success(next ? 'Project is now public' : 'Project is now private');
     } catch (failure) {
@@ -329,29 +318,23 @@ function ShareContent() {
   const projectId = useStudio((s) => s.project.id);
   const name = useStudio((s) => s.project.name);
   const user = useSessionUser();
-  const [isPublic, setIsPublic] = useState(false);
-  const [teamId, setTeamId] = useState<string | null>(null);
-  const [teams, setTeams] = useState<Team[]>([]);
   const unsaved = isUnsaved(projectId);
+  const sharing = useProjectSharing(projectId, !unsaved);
+  const owning = useOwningTeams(user?.id, !unsaved);
+  const { adoptSharing } = useShareCache(projectId);
+  const isPublic = sharing.data?.isPublic ?? false;
+  const teamId = sharing.data?.teamId ?? null;
+  const teams = owning.data ?? NO_TEAMS;
 
   useEffect(() => {
-    if (unsaved) return;
-    loadSharing(projectId).then(
-      (row) => {
-        setIsPublic(row.is_public);
-        setTeamId(row.team_id);
-      },
-      (failure: unknown) => console.error('Could not read the project’s sharing settings:', failure),
-    );
-  }, [projectId, unsaved]);
-  const userId = user?.id;
+    if (sharing.error) console.error('Could not read the project’s sharing settings:', sharing.error);
+  }, [sharing.error]);
   useEffect(() => {
-    if (!userId || unsaved) return;
-    loadOwningTeams(userId).then(setTeams, (failure: unknown) => console.error('Could not read your teams:', failure));
-  }, [userId, unsaved]);
+    if (owning.error) console.error('Could not read your teams:', owning.error);
+  }, [owning.error]);
 
   const moved = (next: string | null) => {
-    setTeamId(next);
+    adoptSharing({ teamId: next });
     // The row changed directly: the stored row beside the open project follows.
     const { storedRow } = studioStore.getState();
     if (storedRow) setStoredRow({ ...storedRow, teamId: next });
@@ -379,7 +362,7 @@ function ShareContent() {
           <People projectId={projectId} user={user} teams={teams} teamId={teamId} onMoved={moved} />
         </Tabs.Content>
         <Tabs.Content value="link">
-          <Link projectId={projectId} isPublic={isPublic} onChange={setIsPublic} />
+          <Link projectId={projectId} isPublic={isPublic} onChange={(next) => adoptSharing({ isPublic: next })} />
         </Tabs.Content>
         <Tabs.Content value="embed">
           <Embed projectId={projectId} isPublic={isPublic} />

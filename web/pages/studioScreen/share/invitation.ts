@@ -1,5 +1,5 @@
 import { checkInvite, invitedNotice, failureText, type CollaboratorRole, type CollaboratorRow } from './shareRules';
-import { inviteCollaborator } from './shareRemote';
+import { inviteCollaborator } from '../../../services/backend/projectCollaborators';
 
 export type InvitationResult = { ok: true; message: string } | { ok: false; message: string };
 

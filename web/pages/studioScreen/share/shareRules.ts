@@ -2,20 +2,13 @@
 
 import { clamp } from '../../../audio/math';
 
-export type CollaboratorRole = 'viewer' | 'editor' | 'admin';
+import type { CollaboratorRole, CollaboratorRow } from '../../../services/backend/projectCollaborators';
+
+export type { CollaboratorRole, CollaboratorRow };
 
 export const ROLE_LABELS: Record<CollaboratorRole, string> = { viewer: 'Viewer', editor: 'Editor', admin: 'Admin' };
 export const ROLE_LEGEND = ['Viewer — read only', 'Editor — can edit tracks', 'Admin — full access'];
 export const ROLES = Object.keys(ROLE_LABELS) as CollaboratorRole[];
-
-export interface CollaboratorRow {
-  id: string;
-  project_id: string;
-  email: string;
-  role: CollaboratorRole;
-  invited_at: string;
-  accepted_at: string | null;
-}
 
 export const UNSAVED_PREFIX = 'studio-project-';
 export const isUnsaved = (projectId: string) => projectId.startsWith(UNSAVED_PREFIX);

@@ -1,9 +1,8 @@
 /**
- * Audio the studio writes to the "sounds" bucket on the user's behalf (inline audio lifted out
- * of a project, embedded audio of an imported project). Objects live under the user's own folder
- * and are referred to by their public address, the form projects store.
+ * The "sounds" storage bucket: audio the studio writes on the user's behalf, under the user's own
+ * folder, referred to by its public address (the form projects store).
  */
-import { backendClient } from '../../services/backend';
+import { backendClient } from './client';
 
 export const SOUNDS_BUCKET = 'sounds';
 

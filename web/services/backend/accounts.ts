@@ -1,5 +1,9 @@
-import type { EmailOtpType } from '@supabase/supabase-js';
-import { adoptSession, backendClient, backendConfig, invokeServerFunction } from '../../services/backend';
+import type { AuthChangeEvent, EmailOtpType, Session, User } from '@supabase/supabase-js';
+
+export type { AuthChangeEvent, EmailOtpType, Session, User };
+import { adoptSession, backendClient } from './client';
+import { backendConfig } from './config';
+import { invokeServerFunction } from './invoke';
 
 /** The account operations the sign-in pages use, each answering with the backend's error text. */
 
@@ -69,4 +73,32 @@ export function kestrelAuthorizeUrl(origin: string): string {
   const base = `${backendConfig.url}/functions/v1/kestrel-oauth`;
   const query = `redirect_uri=${encodeURIComponent(`${base}/callback`)}&frontend_redirect=${encodeURIComponent(`${origin}/auth`)}`;
   return `${base}/authorize?${query}`;
+}
+
+export type SessionEventListener = (event: AuthChangeEvent, session: Session | null) => void;
+
+/** Whether this build has a backend at all; without one nobody can sign in, but pages still open. */
+export function hasBackend(): boolean {
+  try {
+    backendClient();
+    return true;
+  } catch (error) {
+    console.error('Session unavailable:', error);
+    return false;
+  }
+}
+
+/**
+ * Session events as the backend reports them: the stored session first ("INITIAL_SESSION"), then
+ * every change. Returns the function that stops them; a build without a backend reports none.
+ */
+export function watchSessionEvents(listener: SessionEventListener): () => void {
+  if (!hasBackend()) return () => undefined;
+  const { data } = backendClient().auth.onAuthStateChange(listener);
+  return () => data.subscription.unsubscribe();
+}
+
+export async function signOut(): Promise<void> {
+  const { error } = await backendClient().auth.signOut();
+  if (error) throw error;
 }
