@@ -1,9 +1,9 @@
 import { Link } from 'react-router';
 import { buttonClasses } from '../ui/Button';
 import { EmptyState } from '../ui/EmptyState';
-import { BackIcon, InfoIcon } from '../ui/icons';
-import { Wordmark } from '../ui/Wordmark';
+import { InfoIcon } from '../ui/icons';
 import { PageLayout } from './layout/PageLayout';
+import { PublicHeader } from './layout/PublicHeader';
 
 /** A page whose content is still to come: its title and what it will hold, inside the signed-in layout. */
 export function PlaceholderPage({ title, purpose }: { title: string; purpose: string }) {
@@ -29,15 +29,7 @@ export function InfoPage({ title, purpose }: { title: string; purpose?: string }
   return (
     <div className="min-h-screen bg-canvas text-fg">
       <title>{`${title} · Quorvale`}</title>
-      <header className="flex h-12 items-center gap-4 border-b border-line bg-panel px-4">
-        <Link to="/" aria-label="Quorvale home" className="rounded-md">
-          <Wordmark />
-        </Link>
-        <Link to="/" className={buttonClasses('ghost', 'sm', 'ml-auto')}>
-          <BackIcon aria-hidden />
-          Home
-        </Link>
-      </header>
+      <PublicHeader back={{ to: '/', label: 'Home' }} />
       <main id="main-content" className="mx-auto flex max-w-2xl flex-col gap-3 px-6 py-12">
         <h1 className="text-2xl font-semibold">{title}</h1>
         <p className="text-base text-fg-muted">

@@ -3,7 +3,10 @@ import { Link } from 'react-router';
 import { PageLayout } from '../layout/PageLayout';
 import { notificationSupport, registerNotificationWorker } from '../../services/native/notificationWorker';
 import { setTonesEnabled, tonesEnabled, TONES_EVENT } from '../../audio/tones';
-import { Button } from '../../ui/Button';
+import { Button, buttonClasses } from '../../ui/Button';
+import { PluginsIcon } from '../../ui/icons';
+import { Select } from '../../ui/Select';
+import { Toggle } from '../../ui/Toggle';
 import { showNotice } from '../../ui/notices';
 import { useTheme, type Theme } from '../../ui/theme/theme';
 import { ShortcutSettings } from './ShortcutSettings';
@@ -17,34 +20,39 @@ function subscribeTones(listener: () => void) {
   };
 }
 
+const THEMES = [
+  { value: 'light', label: 'Light' },
+  { value: 'dark', label: 'Dark' },
+  { value: 'system', label: 'System' },
+];
+
 function Appearance() {
   const { theme, setTheme, highContrast, setHighContrast } = useTheme();
   const tones = useSyncExternalStore(subscribeTones, tonesEnabled, () => false);
   return (
-    <section aria-labelledby="appearance-heading" className="flex flex-col gap-2">
-      <h2 id="appearance-heading" className="text-lg font-semibold">
+    <section aria-labelledby="appearance-heading" className="flex flex-col gap-4">
+      <h2 id="appearance-heading" className="text-base font-semibold">
         Appearance and sound
       </h2>
-      <label className="flex items-center gap-2 text-sm">
-        Theme
-        <select
-          value={theme}
-          onChange={(event) => setTheme(event.target.value as Theme)}
-          className="h-8 rounded border border-line-strong bg-canvas px-2"
-        >
-          <option value="light">Light</option>
-          <option value="dark">Dark</option>
-          <option value="system">System</option>
-        </select>
-      </label>
-      <label className="flex items-center gap-2 text-sm">
-        <input type="checkbox" checked={highContrast} onChange={(event) => setHighContrast(event.target.checked)} />
-        High contrast
-      </label>
-      <label className="flex items-center gap-2 text-sm">
-        <input type="checkbox" checked={tones} onChange={(event) => setTonesEnabled(event.target.checked)} />
-        Confirmation tones for saves and exports
-      </label>
+      <Select
+        label="Theme"
+        value={theme}
+        options={THEMES}
+        onValueChange={(value) => setTheme(value as Theme)}
+        className="w-48"
+      />
+      <Toggle
+        label="High contrast"
+        description="Stronger lines and text, for bright rooms and tired eyes."
+        checked={highContrast}
+        onCheckedChange={setHighContrast}
+      />
+      <Toggle
+        label="Confirmation tones for saves and exports"
+        description="A soft tone when a save or an export finishes."
+        checked={tones}
+        onCheckedChange={setTonesEnabled}
+      />
     </section>
   );
 }
@@ -73,19 +81,26 @@ export function SettingsPage() {
   return (
     <PageLayout title="Settings">
       <title>Settings · Quorvale</title>
-      <div className="flex max-w-3xl flex-col gap-8">
+      <div className="flex max-w-3xl flex-col gap-8 [&>section]:rounded-lg [&>section]:border [&>section]:border-line [&>section]:bg-panel [&>section]:p-5">
         <Appearance />
         <section aria-labelledby="notifications-heading" className="flex flex-col items-start gap-2">
-          <h2 id="notifications-heading" className="text-lg font-semibold">
+          <h2 id="notifications-heading" className="text-base font-semibold">
             Notifications
           </h2>
           <Notifications />
         </section>
-        <p className="text-sm">
-          <Link to="/settings/plugins" className="text-accent-text underline">
+        <section aria-labelledby="plugins-heading" className="flex flex-col items-start gap-2">
+          <h2 id="plugins-heading" className="text-base font-semibold">
+            Plugins
+          </h2>
+          <p className="text-sm text-fg-muted">
+            CLAP and VST3 plugins installed on this computer, for the desktop app.
+          </p>
+          <Link to="/settings/plugins" className={buttonClasses('secondary')}>
+            <PluginsIcon aria-hidden />
             Plugin settings
           </Link>
-        </p>
+        </section>
         <ShortcutSettings />
       </div>
     </PageLayout>

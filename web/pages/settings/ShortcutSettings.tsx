@@ -156,7 +156,7 @@ export function ShortcutSettings() {
   return (
     <section aria-labelledby="shortcuts-heading" className="flex flex-col gap-3">
       <div className="flex flex-wrap items-center gap-2">
-        <h2 id="shortcuts-heading" className="flex-1 text-lg font-semibold">
+        <h2 id="shortcuts-heading" className="flex-1 text-base font-semibold">
           Keyboard shortcuts {saving && <span className="text-xs font-normal text-fg-subtle">Saving…</span>}
         </h2>
         <Button onClick={exportList}>Export</Button>
