@@ -1,7 +1,7 @@
 import { useQuery } from '@tanstack/react-query';
 import { Link } from 'react-router';
 import { useAuth } from '../../services/session/AuthProvider';
-import { listOwnProjects, type ProjectSummary } from '../../studio/persistence/projectList';
+import { listOwnProjects, type ProjectSummary } from '../../services/backend/projects';
 import { Button, buttonClasses } from '../../ui/Button';
 import { EmptyState } from '../../ui/EmptyState';
 import { AddIcon, StudioIcon, WarningIcon } from '../../ui/icons';

@@ -83,3 +83,28 @@ export async function setProjectPublic(id: string, isPublic: boolean): Promise<v
 export async function moveProjectToTeam(id: string, teamId: string | null): Promise<void> {
   changed(await backendClient().from('projects').update({ team_id: teamId }).eq('id', id).select('id'));
 }
+
+/** A project as the dashboard lists it. */
+export interface ProjectSummary {
+  id: string;
+  name: string;
+  updated_at: string;
+}
+
+/**
+ * The user's own projects, newest change first. The row policies also let anyone read public
+ * projects, so the owner is named explicitly.
+ */
+export async function listOwnProjects(userId: string, limit = 24): Promise<ProjectSummary[]> {
+  const answer = await backendClient()
+    .from('projects')
+    .select('id, name, updated_at')
+    .eq('user_id', userId)
+    .order('updated_at', { ascending: false })
+    .limit(limit);
+  return rowsOf(answer, (row) => ({
+    id: readString(row.id) ?? '',
+    name: readString(row.name) ?? '',
+    updated_at: readString(row.updated_at) ?? '',
+  }));
+}
