@@ -129,7 +129,8 @@ describe('track headers', () => {
     await mute.click();
     await expect.element(mute).toHaveAttribute('aria-pressed', 'true');
     await expect.element(solo).toHaveAttribute('aria-pressed', 'false');
-    expect(getComputedStyle(mute.element()).backgroundColor).not.toBe(offColour);
+    // The colour eases in, so wait for it to settle rather than read it mid-transition.
+    await expect.poll(() => getComputedStyle(mute.element()).backgroundColor).not.toBe(offColour);
     await solo.click();
     await expect.element(solo).toHaveAttribute('aria-pressed', 'true');
     expect(studioStore.getState().project.tracks[0]).toMatchObject({ muted: true, solo: true });
