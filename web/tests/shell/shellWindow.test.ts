@@ -70,7 +70,7 @@ describe.skipIf(!ready)('the interface in the desktop shell window', () => {
 
   it('scans the fixture plug-ins through the real plugin host and lists what failed', async () => {
     await shell.navigate('app://localhost/settings/plugins');
-    await shell.waitForText('Scan to find CLAP plugins installed on this computer.');
+    await shell.waitForText('Scan to find CLAP and VST3 plugins installed on this computer.');
 
     await shell.type('//input', fixturePlugins);
     await shell.click(button('Add'));
