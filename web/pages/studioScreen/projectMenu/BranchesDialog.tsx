@@ -8,6 +8,7 @@ import {
 } from '../../../studio/persistence/branches';
 import { Button } from '../../../ui/Button';
 import { ProjectDialog } from './ProjectDialog';
+import { INPUT_CLASSES } from '../../../ui/TextField';
 
 export function BranchesDialog({ open, onOpenChange }: { open: boolean; onOpenChange: (open: boolean) => void }) {
   const branches = useBranches();
@@ -74,14 +75,14 @@ export function BranchesDialog({ open, onOpenChange }: { open: boolean; onOpenCh
         <input
           aria-label="Branch name"
           placeholder="Branch name"
-          className="h-8 rounded border border-line-strong bg-canvas px-2 text-sm"
+          className={INPUT_CLASSES}
           value={name}
           onChange={(e) => setName(e.target.value)}
         />
         <input
           aria-label="Branch description"
           placeholder="Description (optional)"
-          className="h-8 rounded border border-line-strong bg-canvas px-2 text-sm"
+          className={INPUT_CLASSES}
           value={description}
           onChange={(e) => setDescription(e.target.value)}
         />

@@ -13,6 +13,8 @@ import { Button } from '../../../ui/Button';
 import { showNotice } from '../../../ui/notices';
 import { Spinner } from '../../../ui/Spinner';
 import { ProjectDialog } from './ProjectDialog';
+import { classes } from '../../../ui/classes';
+import { INPUT_CLASSES } from '../../../ui/TextField';
 
 export function VersionHistoryDialog({ open, onOpenChange }: { open: boolean; onOpenChange: (open: boolean) => void }) {
   const projectId = useStudio((s) => s.project.id);
@@ -62,7 +64,7 @@ export function VersionHistoryDialog({ open, onOpenChange }: { open: boolean; on
           <input
             aria-label="Version name"
             placeholder="Version name"
-            className="h-8 flex-1 rounded border border-line-strong bg-canvas px-2 text-sm"
+            className={classes(INPUT_CLASSES, 'flex-1')}
             value={snapshotName}
             onChange={(e) => setSnapshotName(e.target.value)}
           />
