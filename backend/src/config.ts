@@ -6,8 +6,13 @@ export interface BackendOptions {
   /** Port on 127.0.0.1; 0 picks a free one. */
   port: number;
   host: string;
-  /** Folder of the database, the per-installation secret, stored objects and the mailbox. */
+  /**
+   * Folder of the per-installation secret, stored objects and the mailbox, and of the embedded
+   * database when no `databaseUrl` is given. Processes sharing one database server share it.
+   */
   dataDir: string;
+  /** A PostgreSQL server (postgresql://…) to keep the data in instead of the embedded database. */
+  databaseUrl?: string;
   /** When true, sign-up sends a confirmation mail and sign-in waits for it. */
   confirmEmails: boolean;
   /** Public address of this service as clients see it (links in mails, signed addresses). */
@@ -36,6 +41,7 @@ export function resolveOptions(given: Partial<BackendOptions> = {}): BackendOpti
     port: given.port ?? DEFAULT_PORT,
     host: given.host ?? '127.0.0.1',
     dataDir: given.dataDir ?? defaultDataDir(),
+    databaseUrl: given.databaseUrl,
     confirmEmails: given.confirmEmails ?? false,
     publicUrl: given.publicUrl,
     allowedOrigins: given.allowedOrigins ?? [

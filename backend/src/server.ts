@@ -2,6 +2,7 @@ import { serve, type ServerType } from '@hono/node-server';
 import { Hono } from 'hono';
 import { bodyLimit } from 'hono/body-limit';
 import type { AddressInfo } from 'node:net';
+import { mkdir } from 'node:fs/promises';
 import { join } from 'node:path';
 import { authRoutes } from './auth/routes.js';
 import { Mailbox } from './auth/mailbox.js';
@@ -10,7 +11,9 @@ import { Tokens, loadSecret } from './auth/tokens.js';
 import { BODY_LIMITS, resolveOptions, type BackendOptions } from './config.js';
 import type { AppContext, Env } from './context.js';
 import { Catalog } from './db/catalog.js';
-import { Database } from './db/database.js';
+import type { Database } from './db/database.js';
+import { EmbeddedDatabase } from './db/embedded.js';
+import { ServerDatabase } from './db/server.js';
 import { lockDataFolder } from './data-lock.js';
 import { functionRoutes, loadFunctions } from './functions-host/host.js';
 import { cors } from './http/cors.js';
@@ -50,17 +53,28 @@ export interface LocalBackend extends RunningBackend {
   catalog: Catalog;
 }
 
-/** Opens the data folder, applies migrations and starts answering on the configured port. */
-export async function startServer(given: Partial<BackendOptions> = {}): Promise<LocalBackend> {
-  const options = resolveOptions(given);
+/**
+ * The database server when one is named; else the embedded database, which only one process may
+ * open, so the data folder is claimed first.
+ */
+async function openDatabase(options: BackendOptions): Promise<{ db: Database; unlock: () => Promise<void> }> {
+  if (options.databaseUrl) {
+    await mkdir(options.dataDir, { recursive: true });
+    return { db: await ServerDatabase.open(options.databaseUrl), unlock: () => Promise.resolve() };
+  }
   const unlock = await lockDataFolder(options.dataDir);
-  let db: Database;
   try {
-    db = await Database.open(join(options.dataDir, 'db'));
+    return { db: await EmbeddedDatabase.open(join(options.dataDir, 'db')), unlock };
   } catch (error) {
     await unlock();
     throw error;
   }
+}
+
+/** Opens the database, applies migrations and starts answering on the configured port. */
+export async function startServer(given: Partial<BackendOptions> = {}): Promise<LocalBackend> {
+  const options = resolveOptions(given);
+  const { db, unlock } = await openDatabase(options);
   try {
     const tokens = await Tokens.create(await loadSecret(options.dataDir));
     const catalog = await db.asService((tx) => Catalog.load(tx));

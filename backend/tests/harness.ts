@@ -1,11 +1,13 @@
 import { createClient, type SupabaseClient } from '@supabase/supabase-js';
 import { createHash, randomUUID } from 'node:crypto';
-import { cp, mkdir, mkdtemp, readFile, readdir, rename, rm, stat } from 'node:fs/promises';
+import { cp, mkdtemp, readFile, readdir, rename, rm, stat } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import pg from 'pg';
 import { WebSocket } from 'ws';
 import { startBackend, type BackendOptions, type RunningBackend } from '../src/index.js';
 import { schemaDir } from '../src/paths.js';
+import { POSTGRES_SERVER_VARIABLE, TEMPLATE_DATABASE } from './postgres-server.js';
 
 /**
  * A fresh database takes seconds to create, so one migrated template folder is made per schema
@@ -46,11 +48,42 @@ export interface TestBackend extends RunningBackend {
   user(name?: string): Promise<{ client: SupabaseClient; id: string; email: string; password: string }>;
 }
 
-export async function startTestBackend(options: Partial<BackendOptions> = {}): Promise<TestBackend> {
+/** Set by `tests/on-postgres.ts`: the suites then run on a private PostgreSQL server. */
+const postgresServer = process.env[POSTGRES_SERVER_VARIABLE];
+
+/** Where a fresh installation keeps its data: a copy of the template folder, or of the template database. */
+export async function freshInstallation(): Promise<{ dataDir: string; databaseUrl?: string; remove(): Promise<void> }> {
   const dataDir = await mkdtemp(join(tmpdir(), 'quorvale-backend-test-'));
-  await cp(await templateFolder(), dataDir, { recursive: true });
-  await mkdir(dataDir, { recursive: true });
-  const backend = await startBackend({ ...options, port: 0, dataDir });
+  if (!postgresServer) {
+    await cp(await templateFolder(), dataDir, { recursive: true });
+    return { dataDir, remove: () => rm(dataDir, { recursive: true, force: true }) };
+  }
+  const name = `test_${randomUUID().replaceAll('-', '')}`;
+  await adminStatement(`create database ${name} template ${TEMPLATE_DATABASE}`);
+  return {
+    dataDir,
+    databaseUrl: new URL(name, postgresServer).href,
+    async remove() {
+      await rm(dataDir, { recursive: true, force: true });
+      await adminStatement(`drop database if exists ${name} with (force)`);
+    },
+  };
+}
+
+async function adminStatement(sql: string): Promise<void> {
+  const client = new pg.Client({ connectionString: new URL('postgres', postgresServer).href });
+  await client.connect();
+  try {
+    await client.query(sql);
+  } finally {
+    await client.end();
+  }
+}
+
+export async function startTestBackend(options: Partial<BackendOptions> = {}): Promise<TestBackend> {
+  const installation = await freshInstallation();
+  const { dataDir, databaseUrl } = installation;
+  const backend = await startBackend({ ...options, port: 0, dataDir, databaseUrl });
   const make = (key: string) =>
     createClient(backend.url, key, {
       auth: { persistSession: false, autoRefreshToken: false, detectSessionInUrl: false },
@@ -70,7 +103,7 @@ export async function startTestBackend(options: Partial<BackendOptions> = {}): P
     },
     async stop() {
       await backend.stop();
-      await rm(dataDir, { recursive: true, force: true });
+      await installation.remove();
     },
   };
 }
