@@ -135,7 +135,7 @@ export async function startServer(given: Partial<BackendOptions> = {}): Promise<
     app.use('/mailbox/v1/*', limit(BODY_LIMITS.auth));
     app.route('/mailbox/v1', mailboxRoutes(ctx));
 
-    const realtime = new Realtime(ctx);
+    const realtime = await Realtime.open(ctx);
     app.route('/realtime/v1', realtime.httpRoutes());
 
     const server: ServerType = await new Promise((resolve, reject) => {
@@ -162,7 +162,7 @@ export async function startServer(given: Partial<BackendOptions> = {}): Promise<
       catalog,
       stop: () =>
         (stopping ??= (async () => {
-          realtime.close();
+          await realtime.close();
           await new Promise<void>((resolve) => {
             server.close(() => resolve());
             (server as unknown as { closeAllConnections?: () => void }).closeAllConnections?.();

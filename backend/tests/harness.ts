@@ -80,15 +80,19 @@ async function adminStatement(sql: string): Promise<void> {
   }
 }
 
+/** A client as the interface makes it, on one backend with one key. */
+export function connect(backend: RunningBackend, key: string): SupabaseClient {
+  return createClient(backend.url, key, {
+    auth: { persistSession: false, autoRefreshToken: false, detectSessionInUrl: false },
+    realtime: { transport: WebSocket as never, heartbeatIntervalMs: 5000 },
+  });
+}
+
 export async function startTestBackend(options: Partial<BackendOptions> = {}): Promise<TestBackend> {
   const installation = await freshInstallation();
   const { dataDir, databaseUrl } = installation;
   const backend = await startBackend({ ...options, port: 0, dataDir, databaseUrl });
-  const make = (key: string) =>
-    createClient(backend.url, key, {
-      auth: { persistSession: false, autoRefreshToken: false, detectSessionInUrl: false },
-      realtime: { transport: WebSocket as never, heartbeatIntervalMs: 5000 },
-    });
+  const make = (key: string) => connect(backend, key);
   return {
     ...backend,
     client: () => make(backend.anonKey),

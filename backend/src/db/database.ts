@@ -35,6 +35,9 @@ const MIGRATION_LOCK = 7_303_001;
  * and how messages reach the other processes sharing the database.
  */
 export abstract class Database {
+  /** Whether other processes may change the data too, so that no answer can be kept for later. */
+  abstract readonly sharedByProcesses: boolean;
+
   protected abstract transaction<T>(work: (tx: Queryable) => Promise<T>): Promise<T>;
 
   /**

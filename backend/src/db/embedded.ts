@@ -7,6 +7,7 @@ import { Database, type Queryable } from './database.js';
  * in this one process: PGlite queues the transactions, and messages never leave the process.
  */
 export class EmbeddedDatabase extends Database {
+  readonly sharedByProcesses = false;
   private readonly subscribers = new Map<string, ((message: string) => void)[]>();
 
   private constructor(private readonly pg: PGlite) {

@@ -1,6 +1,9 @@
 import pg from 'pg';
 import { Database, type Queryable } from './database.js';
 
+/** Notifications carry at most 8,000 bytes; longer messages go through a table. */
+const NOTIFICATION_BYTES = 7_000;
+
 /** The address without its password, for messages. */
 function shown(url: URL): string {
   const safe = new URL(url.href);
@@ -26,7 +29,10 @@ function parseAddress(text: string): URL {
  * work, and one more that listens for the messages the processes send each other (NOTIFY).
  */
 export class ServerDatabase extends Database {
+  readonly sharedByProcesses = true;
   private readonly subscribers = new Map<string, ((message: string) => void)[]>();
+  /** The last delivery: the next waits for it, so that messages keep their order. */
+  private delivered = Promise.resolve();
 
   private constructor(
     private readonly pool: pg.Pool,
@@ -34,7 +40,15 @@ export class ServerDatabase extends Database {
   ) {
     super();
     listener.on('notification', (note) => {
-      for (const deliver of this.subscribers.get(note.channel) ?? []) deliver(note.payload ?? '');
+      const text = note.payload ?? '';
+      this.delivered = this.delivered
+        .then(async () => {
+          const message = text.startsWith('@') ? await this.relayedMessage(text.slice(1)) : text.slice(1);
+          for (const deliver of this.subscribers.get(note.channel) ?? []) deliver(message);
+        })
+        .catch((error: unknown) => {
+          process.stderr.write(`a message between processes was lost: ${String(error)}\n`);
+        });
     });
   }
 
@@ -81,8 +95,28 @@ export class ServerDatabase extends Database {
     }
   }
 
+  /** Short messages travel in the notification ("=" and the text), longer ones by reference ("@" and a row). */
   async publish(channel: string, message: string): Promise<void> {
-    await this.pool.query('select pg_notify($1, $2)', [channel, message]);
+    if (Buffer.byteLength(message) <= NOTIFICATION_BYTES) {
+      await this.pool.query('select pg_notify($1, $2)', [channel, `=${message}`]);
+      return;
+    }
+    await this.transaction(async (tx) => {
+      await tx.query(`delete from quorvale_meta.relayed_messages where sent_at < now() - interval '1 minute'`);
+      const row = await tx.query<{ id: string }>(
+        'insert into quorvale_meta.relayed_messages (body) values ($1) returning id',
+        [message],
+      );
+      await tx.query('select pg_notify($1, $2)', [channel, `@${row.rows[0]?.id}`]);
+    });
+  }
+
+  private async relayedMessage(id: string): Promise<string> {
+    const found = await this.pool.query<{ body: string }>(
+      'select body from quorvale_meta.relayed_messages where id = $1',
+      [id],
+    );
+    return found.rows[0]?.body ?? '';
   }
 
   async subscribe(channel: string, deliver: (message: string) => void): Promise<void> {
