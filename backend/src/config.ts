@@ -24,6 +24,8 @@ export interface BackendOptions {
   /** Password sign-in attempts allowed per e-mail address within `signInWindowMs`. */
   signInAttempts: number;
   signInWindowMs: number;
+  /** Bytes of request bodies held at once across all requests; beyond it requests get 503. */
+  requestMemoryBytes: number;
   /** Print requests to standard error. */
   logRequests: boolean;
 }
@@ -54,6 +56,7 @@ export function resolveOptions(given: Partial<BackendOptions> = {}): BackendOpti
     accessTokenSeconds: given.accessTokenSeconds ?? 3600,
     signInAttempts: given.signInAttempts ?? 10,
     signInWindowMs: given.signInWindowMs ?? 60_000,
+    requestMemoryBytes: given.requestMemoryBytes ?? 1024 * 1024 * 1024,
     logRequests: given.logRequests ?? false,
   };
 }
@@ -61,7 +64,9 @@ export function resolveOptions(given: Partial<BackendOptions> = {}): BackendOpti
 /** Largest request bodies accepted, by kind of request. */
 export const BODY_LIMITS = {
   auth: 64 * 1024,
+  /** JSON requests outside the tables: storage signing, listing and removing, realtime broadcasts. */
+  json: 1024 * 1024,
   rest: 32 * 1024 * 1024,
   storage: 512 * 1024 * 1024,
-  functions: 64 * 1024 * 1024,
+  functions: 8 * 1024 * 1024,
 } as const;

@@ -81,8 +81,8 @@ async function adminStatement(sql: string): Promise<void> {
 }
 
 /** A client as the interface makes it, on one backend with one key. */
-export function connect(backend: RunningBackend, key: string): SupabaseClient {
-  return createClient(backend.url, key, {
+export function connect(url: string, key: string): SupabaseClient {
+  return createClient(url, key, {
     auth: { persistSession: false, autoRefreshToken: false, detectSessionInUrl: false },
     realtime: { transport: WebSocket as never, heartbeatIntervalMs: 5000 },
   });
@@ -92,7 +92,7 @@ export async function startTestBackend(options: Partial<BackendOptions> = {}): P
   const installation = await freshInstallation();
   const { dataDir, databaseUrl } = installation;
   const backend = await startBackend({ ...options, port: 0, dataDir, databaseUrl });
-  const make = (key: string) => connect(backend, key);
+  const make = (key: string) => connect(backend.url, key);
   return {
     ...backend,
     client: () => make(backend.anonKey),

@@ -31,7 +31,7 @@ async function user(
   name: string,
 ): Promise<{ client: SupabaseClient; id: string; email: string }> {
   const email = `${name}-${Math.random().toString(36).slice(2, 8)}@example.test`;
-  const client = connect(backend, backend.anonKey);
+  const client = connect(backend.url, backend.anonKey);
   const { data, error } = await client.auth.signUp({ email, password });
   if (error || !data.user) throw error ?? new Error('sign-up returned no user');
   return { client, id: data.user.id, email };
@@ -40,7 +40,7 @@ async function user(
 /** The same session, used through the other process. */
 async function sameSessionOn(backend: RunningBackend, client: SupabaseClient): Promise<SupabaseClient> {
   const { session } = (await client.auth.getSession()).data;
-  const other = connect(backend, backend.anonKey);
+  const other = connect(backend.url, backend.anonKey);
   const { error } = await other.auth.setSession(session!);
   assert.equal(error, null, 'the other process knows the session');
   return other;
@@ -86,7 +86,7 @@ test('refresh tokens rotate once across processes, and sign-in attempts are coun
   assert.deepEqual(outcomes.map((r) => r.status).sort(), [200, 400], 'exactly one process rotates the token');
 
   const wrong = (backend: RunningBackend) =>
-    connect(backend, backend.anonKey).auth.signInWithPassword({ email: a.email, password: 'wrong' });
+    connect(backend.url, backend.anonKey).auth.signInWithPassword({ email: a.email, password: 'wrong' });
   const statuses = [];
   for (const backend of [one, two, one, two, one]) statuses.push((await wrong(backend)).error?.status);
   assert.deepEqual(statuses, [400, 400, 400, 400, 429], 'the fifth attempt is over the limit of four, wherever sent');
