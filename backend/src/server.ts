@@ -21,6 +21,7 @@ import { mailboxRoutes } from './http/mailbox-routes.js';
 import { MemoryBudget } from './http/memory-budget.js';
 import { Realtime } from './realtime/realtime.js';
 import { restRoutes } from './rest/routes.js';
+import { removePartialFiles } from './storage/partial-files.js';
 import { storageRoutes } from './storage/routes.js';
 
 export interface RunningBackend {
@@ -34,6 +35,9 @@ export interface RunningBackend {
   dataDir: string;
   stop(): Promise<void>;
 }
+
+/** Half-written uploads this old in a folder shared by several processes are left by a crash. */
+const PARTIAL_UPLOAD_AGE_MS = 60 * 60 * 1000;
 
 /** How long a stop waits for the requests in flight before closing their connections. */
 const STOP_GRACE_MS = 8_000;
@@ -76,6 +80,8 @@ export async function startServer(given: Partial<BackendOptions> = {}): Promise<
   try {
     const tokens = await Tokens.create(await loadSecret(options.dataDir));
     const catalog = await db.asService((tx) => Catalog.load(tx));
+    const storageDir = join(options.dataDir, 'storage');
+    await removePartialFiles(storageDir, db.sharedByProcesses ? PARTIAL_UPLOAD_AGE_MS : 0);
     let url = '';
     const ctx: AppContext = {
       options,
@@ -84,7 +90,7 @@ export async function startServer(given: Partial<BackendOptions> = {}): Promise<
       tokens,
       sessions: new Sessions(db),
       mailbox: new Mailbox(join(options.dataDir, 'mailbox')),
-      storageDir: join(options.dataDir, 'storage'),
+      storageDir,
       publicUrl: () => options.publicUrl ?? url,
     };
 
