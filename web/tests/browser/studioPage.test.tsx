@@ -205,7 +205,7 @@ describe('studio page', () => {
 
     cleanup();
     loadProject({ ...studioStore.getState().project }, studioStore.getState().storedRow);
-    showStudio('/studio');
+    showStudio(`/studio?project=${projectId}`);
     await expect.element(page.getByRole('tab', { name: 'Mixer' })).toHaveAttribute('aria-selected', 'true');
 
     openStudio('/studio?view=session');
