@@ -110,6 +110,22 @@ export function hasChannelRouting(audio: BaseAudioContext): boolean {
   return typeof audio.createChannelSplitter === 'function' && typeof audio.createChannelMerger === 'function';
 }
 
+/**
+ * Left and right of `source` on the two outputs of a splitter. A splitter takes its input as discrete
+ * channels, so a mono source would come out as [x, 0]; an explicit 2-channel "speakers" gain in front
+ * up-mixes it to [x, x] first.
+ */
+export function splitStereo(audio: BaseAudioContext, source: AudioNode): ChannelSplitterNode {
+  const stereo = new GainNode(audio, {
+    channelCount: 2,
+    channelCountMode: 'explicit',
+    channelInterpretation: 'speakers',
+  });
+  const splitter = new ChannelSplitterNode(audio, { numberOfOutputs: 2 });
+  source.connect(stereo).connect(splitter);
+  return splitter;
+}
+
 /** A BiquadFilterNode; `Q` for low- and high-pass types is in decibels (see crossover.ts). */
 export function biquad(
   audio: BaseAudioContext,

@@ -71,6 +71,44 @@ describe('neutral settings are transparent', () => {
   });
 });
 
+describe('a mono source through an effect that splits channels', () => {
+  // A channel splitter takes a mono input as [x, 0]: without an explicit up-mix the signal comes
+  // out on the left only.
+  it.each([
+    ['mid-side', { midGain: 1, sideGain: 1 }],
+    ['mid-side', { midGain: 1, sideGain: 4 }],
+    ['stereo-imager', { lowWidth: 0, midWidth: 1, highWidth: 2 }],
+  ])('%s %j gives the same signal on both sides', async (type, parameters) => {
+    const input = noise(2048);
+    const [left, right] = await renderEffect(insertOf(type, parameters), [input]);
+    expect(maxDifference(left, right)).toBeLessThan(1e-6);
+    // The stereo imager's band split is an all-pass: the level, not the waveform, is kept.
+    if (type === 'mid-side') expect(maxDifference(left, input)).toBeLessThan(1e-6);
+    else expect(rms(left) / rms(input)).toBeCloseTo(1, 1);
+  });
+
+  it('a phase meter reads the mono source on both of its analysers', async () => {
+    const audio = new OfflineAudioContext({ numberOfChannels: 2, length: 2048, sampleRate: 8000 });
+    const buffer = audio.createBuffer(1, 2048, 8000);
+    buffer.copyToChannel(noise(2048), 0);
+    const source = new AudioBufferSourceNode(audio, { buffer });
+    source.connect(
+      buildEffectNode(insertOf('phase-meter', {}, { id: 'mono-meter' }), audio, createEffectBuildContext()),
+    );
+    source.start();
+    await audio.startRendering();
+    const reads = (getAnalysers('mono-meter') ?? []).map((analyser) => {
+      const data = new Float32Array(analyser.fftSize);
+      analyser.getFloatTimeDomainData(data);
+      return data;
+    });
+    expect(reads).toHaveLength(2);
+    const [left, right] = reads as [Float32Array, Float32Array];
+    expect(rms(left)).toBeGreaterThan(0.1);
+    expect(maxDifference(left, right)).toBe(0);
+  });
+});
+
 describe('documented gains and timings', () => {
   it('utility at +6 dB with phase invert outputs about −2 × the input', async () => {
     const input = stereoNoise(1024);
