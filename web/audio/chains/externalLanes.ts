@@ -24,5 +24,9 @@ export function externalLane(format: string): ExternalLane {
 
 /** An insert whose plug-in the desktop host renders offline: live it passes audio unchanged. */
 export function isNativeInsert(insert: ChainInsert): boolean {
-  return insert.type === 'external' && insert.external !== undefined && externalLane(insert.external.format).lane === 'native';
+  return (
+    insert.type === 'external' &&
+    insert.external !== undefined &&
+    externalLane(insert.external.format).lane === 'native'
+  );
 }

@@ -1,6 +1,5 @@
-import { EFFECT_PARAMS } from '../effects/effectParams.ts';
-import { readParam, type Range } from '../effects/params.ts';
-import { REVERB_RANGES } from '../effects/effectParams.ts';
+import { builderRange, isEffectType } from '../effects/effectRegistry.ts';
+import { readParam } from '../effects/params.ts';
 import { disposeInsertGraph, wireInserts, type InsertGraph } from './insertGraph.ts';
 import { liveParamName, planChainUpdate } from './liveParams.ts';
 import type { ChainInsert, EffectNodeBuilder, KeySourceResolver } from './types.ts';
@@ -15,13 +14,6 @@ interface Generation {
   graph: InsertGraph;
   fader: GainNode;
   retired: boolean;
-}
-
-function clampRange(type: string, name: string): Range | undefined {
-  const table = (EFFECT_PARAMS as Record<string, Record<string, Range>>)[type];
-  if (table && Object.hasOwn(table, name)) return table[name];
-  const reverbRanges = REVERB_RANGES as Record<string, Range>;
-  return Object.hasOwn(reverbRanges, name) ? reverbRanges[name] : undefined;
 }
 
 /**
@@ -52,7 +44,9 @@ export class InsertChain {
       return;
     }
     if (update.kind === 'write') {
-      const written = update.writes.every((write) => this.writeParam(write.insertId, write.type, write.name, write.value));
+      const written = update.writes.every((write) =>
+        this.writeParam(write.insertId, write.type, write.name, write.value),
+      );
       if (written) {
         this.effects = list;
         return;
@@ -81,7 +75,8 @@ export class InsertChain {
   writeParam(insertId: string, type: string, name: string, value: unknown): boolean {
     const param = this.audioParam(insertId, type, name);
     if (!param || typeof value !== 'number' || !Number.isFinite(value)) return false;
-    const range = clampRange(type, name);
+    // The value the builder would have clamped it to, as a rebuild would give.
+    const range = isEffectType(type) ? builderRange(type, name) : undefined;
     const target = range ? readParam(value, range) : value;
     const now = this.audio.currentTime;
     param.cancelScheduledValues(now);

@@ -1,3 +1,4 @@
+import { effectDefaults } from '../effects/effectRegistry.ts';
 import type { EffectBuildContext } from '../effects/graph.ts';
 import { insertBlend } from './blend.ts';
 import { duckerSettings, SidechainDucker } from './sidechain.ts';
@@ -24,16 +25,23 @@ export interface WireOptions {
   resolveKey?: KeySourceResolver;
 }
 
+/** One line per stored insert whose parameters are missing or not numbers: they play at their defaults. */
 function reportBadParameters(insert: ChainInsert): void {
-  const bad = Object.entries(insert.parameters)
-    .filter(([, value]) => typeof value !== 'number' || !Number.isFinite(value))
-    .map(([name]) => name);
-  if (bad.length > 0) {
-    warnOnce(
-      `parameters:${insert.id}:${bad.join(',')}`,
-      `Effect "${insert.name ?? insert.type}" has unusable values for ${bad.join(', ')}; using defaults`,
-    );
-  }
+  const stored = insert.parameters;
+  const missing = Object.keys(effectDefaults(insert.type)).filter((name) => !Object.hasOwn(stored, name));
+  const unusable = Object.keys(stored).filter((name) => {
+    const value = stored[name];
+    return typeof value !== 'number' || !Number.isFinite(value);
+  });
+  if (missing.length === 0 && unusable.length === 0) return;
+  const faults = [
+    ...(missing.length > 0 ? [`no value for ${missing.join(', ')}`] : []),
+    ...(unusable.length > 0 ? [`unusable values for ${unusable.join(', ')}`] : []),
+  ];
+  warnOnce(
+    `parameters:${insert.id}:${faults.join(';')}`,
+    `Effect "${insert.name ?? insert.type}" (${insert.id}) has ${faults.join(' and ')}; playing them at their defaults`,
+  );
 }
 
 function keyNode(insert: ChainInsert, resolveKey: KeySourceResolver | undefined): AudioNode | undefined {
@@ -43,7 +51,7 @@ function keyNode(insert: ChainInsert, resolveKey: KeySourceResolver | undefined)
   if (!key) {
     warnOnce(
       `sidechain:${insert.id}:${trackId}`,
-      `Effect "${insert.name ?? insert.type}" is keyed by track ${trackId}, which does not exist; playing it unkeyed`,
+      `Effect "${insert.name ?? insert.type}" (${insert.id}) is keyed by track ${trackId}, which does not exist; playing it unkeyed`,
     );
   }
   return key;
@@ -55,7 +63,11 @@ function keyNode(insert: ChainInsert, resolveKey: KeySourceResolver | undefined)
  * web instrument plug-in), is summed with it. A sidechained insert is followed by a ducker keyed by
  * its source track. An insert whose builder throws is left out; the chain plays on without it.
  */
-export function wireInserts(audio: BaseAudioContext, inserts: readonly ChainInsert[], options: WireOptions): InsertGraph {
+export function wireInserts(
+  audio: BaseAudioContext,
+  inserts: readonly ChainInsert[],
+  options: WireOptions,
+): InsertGraph {
   const entry = new GainNode(audio);
   const graph: InsertGraph = { entry, tail: entry, nodes: new Map(), owned: [entry], duckers: [], lfos: [] };
   const gain = (value = 1) => {
@@ -71,7 +83,11 @@ export function wireInserts(audio: BaseAudioContext, inserts: readonly ChainInse
     try {
       node = options.build(insert, audio, context);
     } catch (error) {
-      warnOnce(`build:${insert.id}`, `Effect "${insert.name ?? insert.type}" could not be built; skipping it`, error);
+      warnOnce(
+        `build:${insert.id}`,
+        `Effect "${insert.name ?? insert.type}" (${insert.id}) could not be built; skipping it`,
+        error,
+      );
       continue;
     }
     graph.nodes.set(insert.id, node);

@@ -25,7 +25,11 @@ describe('planChainUpdate', () => {
     ['a renamed insert', [{ ...eq, name: 'Bright' }, reverb, delay], 'none'],
     ['an EQ gain move', [withParams(eq, { gain: -6 }), reverb, delay], 'write'],
     ['a reverb decay move', [eq, withParams(reverb, { decay: 4 }), delay], 'write'],
-    ['a delay time move (the node maps it; the chain checks the node)', [eq, reverb, withParams(delay, { time: 0.5 })], 'write'],
+    [
+      'a delay time move (the node maps it; the chain checks the node)',
+      [eq, reverb, withParams(delay, { time: 0.5 })],
+      'write',
+    ],
     ['a reverb character change', [eq, withParams(reverb, { type: 2 }), delay], 'rebuild'],
     ['a delay feedback move (not a live parameter)', [eq, reverb, withParams(delay, { feedback: 0.5 })], 'rebuild'],
     ['a new parameter name', [withParams(eq, { extra: 1 }), reverb, delay], 'rebuild'],

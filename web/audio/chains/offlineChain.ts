@@ -36,7 +36,8 @@ export function chainSegments(inserts: readonly ChainInsert[]): ChainSegment[] {
   for (const insert of inserts) {
     if (!insert.enabled) continue;
     const last = segments[segments.length - 1];
-    if (isNativeInsert(insert)) segments.push({ lane: 'native', insert: insert as ChainInsert & { external: ExternalRef } });
+    if (isNativeInsert(insert))
+      segments.push({ lane: 'native', insert: insert as ChainInsert & { external: ExternalRef } });
     else if (last?.lane === 'web') last.inserts.push(insert);
     else segments.push({ lane: 'web', inserts: [insert] });
   }
@@ -59,7 +60,11 @@ async function renderWebSegment(
   build: EffectNodeBuilder,
   channels: number,
 ): Promise<AudioBuffer> {
-  const audio = new OfflineAudioContext({ numberOfChannels: channels, length: input.length, sampleRate: input.sampleRate });
+  const audio = new OfflineAudioContext({
+    numberOfChannels: channels,
+    length: input.length,
+    sampleRate: input.sampleRate,
+  });
   await registerWorklets(audio);
   const source = new AudioBufferSourceNode(audio, { buffer: input });
   const graph = wireInserts(audio, inserts, { build, impulseCache: new Map() });

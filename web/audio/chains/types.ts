@@ -23,7 +23,11 @@ export interface ChainInsert extends BuildableInsert {
 }
 
 /** Builds one insert's audio graph (`buildEffectNode`, or a caller's own for tests and plug-ins). */
-export type EffectNodeBuilder = (insert: ChainInsert, audio: BaseAudioContext, context: EffectBuildContext) => AudioNode;
+export type EffectNodeBuilder = (
+  insert: ChainInsert,
+  audio: BaseAudioContext,
+  context: EffectBuildContext,
+) => AudioNode;
 
 /** Maps a track id to the output node of that track's channel strip, or nothing. */
 export type KeySourceResolver = (trackId: string) => AudioNode | undefined;

@@ -1,4 +1,5 @@
 import { buildEffectNode } from '../../../audio/effects/buildEffectNode';
+import { effectDefaults } from '../../../audio/effects/effectRegistry';
 import { InsertChain } from '../../../audio/chains/insertChain';
 import type { ChainInsert, EffectNodeBuilder, KeySourceResolver } from '../../../audio/chains/types';
 import { registerWorklets } from '../../../audio/worklets/registerWorklets';
@@ -18,7 +19,7 @@ export interface ChainRenderOptions {
 }
 
 export function bufferOf(channels: readonly Float32Array[], sampleRate = SAMPLE_RATE): AudioBuffer {
-  const buffer = new AudioBuffer({ numberOfChannels: channels.length, length: channels[0]!.length, sampleRate });
+  const buffer = new AudioBuffer({ numberOfChannels: channels.length, length: channels[0]?.length ?? 0, sampleRate });
   channels.forEach((channel, c) => buffer.copyToChannel(channel as Float32Array<ArrayBuffer>, c));
   return buffer;
 }
@@ -29,7 +30,7 @@ export async function playThroughChain(
   inserts: readonly ChainInsert[],
   options: ChainRenderOptions = {},
 ): Promise<{ chain: InsertChain; output: [Float32Array, Float32Array] }> {
-  const length = input[0]!.length;
+  const length = input[0]?.length ?? 0;
   const audio = new OfflineAudioContext({ numberOfChannels: 2, length, sampleRate: SAMPLE_RATE });
   await registerWorklets(audio);
   const source = new AudioBufferSourceNode(audio, { buffer: bufferOf(input) });
@@ -55,9 +56,22 @@ export function sine(frequency: number, seconds: number, amplitude = 0.5): Float
 
 let counter = 0;
 
-export function insert(type: string, parameters: Record<string, unknown> = {}, extra: Partial<ChainInsert> = {}): ChainInsert {
+/** An insert as the chain editor makes one: the type's defaults, then the given values; wet only. */
+export function insert(
+  type: string,
+  parameters: Record<string, unknown> = {},
+  extra: Partial<ChainInsert> = {},
+): ChainInsert {
   counter += 1;
-  return { id: `effect-${counter}`, name: type, type, enabled: true, parameters, wetGain: 1, ...extra };
+  return {
+    id: `effect-${counter}`,
+    name: type,
+    type,
+    enabled: true,
+    parameters: { ...effectDefaults(type), ...parameters },
+    wetGain: 1,
+    ...extra,
+  };
 }
 
 export const dbOf = (ratio: number) => 20 * Math.log10(ratio);
@@ -65,6 +79,6 @@ export const dbOf = (ratio: number) => 20 * Math.log10(ratio);
 /** The largest jump between neighbouring samples. */
 export function largestStep(signal: Float32Array, from = 1, to = signal.length): number {
   let max = 0;
-  for (let i = Math.max(1, from); i < to; i++) max = Math.max(max, Math.abs(signal[i]! - signal[i - 1]!));
+  for (let i = Math.max(1, from); i < to; i++) max = Math.max(max, Math.abs((signal[i] ?? 0) - (signal[i - 1] ?? 0)));
   return max;
 }
