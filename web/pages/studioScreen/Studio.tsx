@@ -1,5 +1,5 @@
 import { useNavigate } from 'react-router';
-import { useStudio } from '../../studio/store/studioStore';
+import { projectIdOf, useStudio } from '../../studio/store/studioStore';
 import { addTrack } from '../../studio/store/trackActions';
 import { Button } from '../../ui/Button';
 import { classes } from '../../ui/classes';
@@ -85,7 +85,7 @@ function ViewContent({ view, onImport }: { view: StudioView; onImport: () => voi
 
 /** The studio: one open project, its views, track menu and edit history. */
 export function Studio() {
-  const projectId = useStudio((s) => s.project.id);
+  const projectId = useStudio(projectIdOf);
   const name = useStudio((s) => s.project.name);
   const unsaved = useStudio((s) => s.hasUnsavedChanges);
   const navigate = useNavigate();
