@@ -40,7 +40,12 @@ describe('pitch detection', () => {
   });
 
   it('finds nothing in quiet signals or noise-free silence', () => {
-    expect(detectPitch(sine(440, 48000).map((s) => s * 0.01), 48000)).toBeNull();
+    expect(
+      detectPitch(
+        sine(440, 48000).map((s) => s * 0.01),
+        48000,
+      ),
+    ).toBeNull();
     expect(detectPitch(new Float32Array(2048), 48000)).toBeNull();
   });
 

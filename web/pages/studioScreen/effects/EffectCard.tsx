@@ -205,7 +205,7 @@ export function EffectCard({
         {(definition?.panel === 'spectrum' || definition?.panel === 'phase' || definition?.panel === 'tuner') && (
           <MeterPanel kind={definition.panel} insertId={insert.id} valueOf={valueOf} />
         )}
-        {blend && (
+        {blend && definition?.category !== 'meter' && (
           <div className="grid grid-cols-2 gap-3">
             <div {...gesture(`Set ${typeLabel} Wet`)}>
               <Slider label="Wet" value={wet} range={BLEND_RANGE} format={percent} onChange={(v) => set(WET_GAIN, v)} />
