@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { useNavigate } from 'react-router';
 import type { ChainOwner } from '../../studio/edit/effectChain';
-import { useStudio } from '../../studio/store/studioStore';
+import { projectIdOf, useStudio } from '../../studio/store/studioStore';
 import { addTrack } from '../../studio/store/trackActions';
 import { Button } from '../../ui/Button';
 import { classes } from '../../ui/classes';
@@ -101,7 +101,7 @@ function ViewContent({ view, onImport, effectsOwner, onOpenEffects }: ViewProps)
 
 /** The studio: one open project, its views, track menu and edit history. */
 export function Studio() {
-  const projectId = useStudio((s) => s.project.id);
+  const projectId = useStudio(projectIdOf);
   const name = useStudio((s) => s.project.name);
   const unsaved = useStudio((s) => s.hasUnsavedChanges);
   const navigate = useNavigate();

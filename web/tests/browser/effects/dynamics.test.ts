@@ -1,20 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { compressorMakeupGain } from '../../../audio/effects/compressorMakeup';
-import { insertOf, renderEffect, rms } from './renderEffect';
+import { insertOf, levelChangeDb, renderEffect, sine } from './renderEffect';
 
 const RATE = 48_000;
 const QUIET_DB = -50;
-
-/** A sine at `db` dBFS, one second long. */
-function sine(frequency: number, db: number): Float32Array<ArrayBuffer> {
-  const amplitude = 10 ** (db / 20);
-  return Float32Array.from({ length: RATE }, (_, i) => amplitude * Math.sin((2 * Math.PI * frequency * i) / RATE));
-}
-
-/** Output level against input level in dB, over the second half (after the detectors settle). */
-function levelChangeDb(output: Float32Array, input: Float32Array): number {
-  return 20 * Math.log10(rms(output, RATE / 2) / rms(input, RATE / 2));
-}
 
 describe('the computed make-up gain matches the browser compressor', () => {
   it.each([
@@ -27,7 +16,7 @@ describe('the computed make-up gain matches the browser compressor', () => {
     [-10, 0, 4],
     [-50, 10, 2],
   ])('threshold %d dB, knee %d dB, ratio %d', async (threshold, knee, ratio) => {
-    const input = sine(1000, Math.min(threshold - 10, QUIET_DB));
+    const input = sine(1000, Math.min(threshold - 10, QUIET_DB), RATE);
     const audio = new OfflineAudioContext({ numberOfChannels: 1, length: RATE, sampleRate: RATE });
     const buffer = audio.createBuffer(1, RATE, RATE);
     buffer.copyToChannel(input, 0);
@@ -51,16 +40,16 @@ describe('band compressors pass material below their threshold at unity', () => 
     ['multiband-compressor', 1000],
     ['multiband-compressor', 8000],
   ])('%s at its defaults keeps a −50 dBFS sine at %d Hz within 0.5 dB', async (type, frequency) => {
-    const input = sine(frequency, QUIET_DB);
+    const input = sine(frequency, QUIET_DB, RATE);
     const [left] = await renderEffect(insertOf(type), [input], { sampleRate: RATE });
     expect(Math.abs(levelChangeDb(left, input))).toBeLessThan(0.5);
   });
 
   it('the de-esser still turns loud sibilance down, and leaves a loud voice band alone', async () => {
-    const sibilance = sine(8000, -10);
+    const sibilance = sine(8000, -10, RATE);
     const [high] = await renderEffect(insertOf('de-esser'), [sibilance], { sampleRate: RATE });
     expect(levelChangeDb(high, sibilance)).toBeLessThan(-6);
-    const voice = sine(1000, -10);
+    const voice = sine(1000, -10, RATE);
     const [low] = await renderEffect(insertOf('de-esser'), [voice], { sampleRate: RATE });
     expect(Math.abs(levelChangeDb(low, voice))).toBeLessThan(0.5);
   });
