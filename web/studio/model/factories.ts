@@ -12,9 +12,13 @@ import {
 } from './defaults';
 import type { AutomationLane, Clip, Project, Track, TrackType } from './types';
 
+/** The id a project goes by until its first save gives it its row's. */
+export function createUnsavedProjectId(): string {
+  return generateId('studio-project');
+}
+
 export function createDefaultProject(): Project {
   return {
-    id: generateId('studio-project'),
     name: PROJECT_DEFAULTS.name,
     bpm: PROJECT_DEFAULTS.bpm,
     timeSignature: [...PROJECT_DEFAULTS.timeSignature],

@@ -40,8 +40,8 @@ export async function saveVersionSnapshot(
   tracks: readonly Track[],
   isAutoSave: boolean,
 ): Promise<string | null> {
-  const projectId = studioStore.getState().project.id;
-  if (isUnsavedProjectId(projectId)) return null;
+  const projectId = studioStore.getState().storedRow?.id;
+  if (!projectId) return null;
   try {
     const session = await currentSession();
     if (!session) throw new Error('not signed in');

@@ -1,6 +1,6 @@
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useState } from 'react';
-import { studioStore, useStudio } from '../../../studio/store/studioStore';
+import { projectIdOf, studioStore, useStudio } from '../../../studio/store/studioStore';
 import { isUnsavedProjectId } from '../../../studio/persistence/openProject';
 import {
   HISTORY_EMPTY,
@@ -17,7 +17,7 @@ import { classes } from '../../../ui/classes';
 import { INPUT_CLASSES } from '../../../ui/TextField';
 
 export function VersionHistoryDialog({ open, onOpenChange }: { open: boolean; onOpenChange: (open: boolean) => void }) {
-  const projectId = useStudio((s) => s.project.id);
+  const projectId = useStudio(projectIdOf);
   const name = useStudio((s) => s.project.name);
   const [snapshotName, setSnapshotName] = useState('');
   const cache = useQueryClient();

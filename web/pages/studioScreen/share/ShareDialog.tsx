@@ -3,7 +3,7 @@ import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { useSessionUser } from '../../../studio/collaboration/useCollaboration';
 import type { SessionUser } from '../../../studio/collaboration/session';
 import { siteOrigin } from '../../../services/native/siteOrigin';
-import { setStoredRow, studioStore, useStudio } from '../../../studio/store/studioStore';
+import { projectIdOf, setStoredRow, studioStore, useStudio } from '../../../studio/store/studioStore';
 import { Button } from '../../../ui/Button';
 import { PrivateIcon, ShareIcon } from '../../../ui/icons';
 import { showNotice } from '../../../ui/notices';
@@ -315,7 +315,7 @@ function Embed({ projectId, isPublic }: { projectId: string; isPublic: boolean }
 }
 
 function ShareContent() {
-  const projectId = useStudio((s) => s.project.id);
+  const projectId = useStudio(projectIdOf);
   const name = useStudio((s) => s.project.name);
   const user = useSessionUser();
   const unsaved = isUnsaved(projectId);
