@@ -69,7 +69,7 @@ function checkProject(project: Project): void {
   const bad = nonFinite(project);
   if (bad) throw new FuzzFailure(`${bad} is not a finite number`);
   const stored = JSON.parse(JSON.stringify(project)) as unknown;
-  if (!isDeepStrictEqual(readProject(stored, project.id), stored))
+  if (!isDeepStrictEqual(readProject(stored), stored))
     throw new FuzzFailure('the imported project does not read back unchanged');
 }
 

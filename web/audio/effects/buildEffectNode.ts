@@ -33,6 +33,7 @@ import { ampSim, bitcrusher, distortion, saturation } from './builders/distortio
 import { noiseRemoval, pitchShift, vocalTuning } from './builders/repair.ts';
 import { midSide, monoMaker, stereoImager, utility } from './builders/utility.ts';
 import { phaseMeter, spectrumAnalyzer, tuner } from './builders/meters.ts';
+import { warnOnce } from '../warnOnce.ts';
 
 export type { BuildableInsert, EffectBuilder } from './builders/define.ts';
 export { createEffectBuildContext, type EffectBuildContext } from './graph.ts';
@@ -94,7 +95,7 @@ export function builderFor(type: string): EffectBuilder | undefined {
 
 /**
  * The audio graph of one built-in effect insert. An unknown type (and "external", whose plug-in is
- * applied elsewhere) passes audio through as a unity gain.
+ * applied elsewhere) passes audio through as a unity gain; an unknown type says so once.
  */
 export function buildEffectNode(
   insert: BuildableInsert,
@@ -102,5 +103,9 @@ export function buildEffectNode(
   context: EffectBuildContext,
 ): AudioNode {
   const builder = builderFor(insert.type);
-  return builder ? builder.build(audio, insert, context) : gain(audio);
+  if (builder) return builder.build(audio, insert, context);
+  if (insert.type !== 'external') {
+    warnOnce(`type:${insert.type}`, `Unknown effect type: ${insert.type}, using passthrough`);
+  }
+  return gain(audio);
 }

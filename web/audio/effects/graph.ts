@@ -39,23 +39,50 @@ export function gain(audio: BaseAudioContext, value = 1): GainNode {
   return new GainNode(audio, { gain: value });
 }
 
-/** Starts an oscillator driving `target` through a depth gain, and hands it to the build context. */
+/**
+ * Starts an oscillator driving every target through one depth gain, and hands it to the build context.
+ */
 export function lfo(
   audio: BaseAudioContext,
   context: EffectBuildContext,
   frequency: number,
   depth: number,
-  target: AudioParam,
+  targets: AudioParam | readonly AudioParam[],
   type: OscillatorType = 'sine',
 ): OscillatorNode {
   const oscillator =
     type === 'square'
       ? new OscillatorNode(audio, { frequency, periodicWave: squareWave(audio) })
       : new OscillatorNode(audio, { type, frequency });
-  oscillator.connect(gain(audio, depth)).connect(target);
+  const depthGain = oscillator.connect(gain(audio, depth));
+  for (const target of [targets].flat()) depthGain.connect(target);
   oscillator.start();
   context.chorusLFOs.push(oscillator);
   return oscillator;
+}
+
+/** Frames in one render quantum, the block Web Audio processes at a time. */
+const RENDER_QUANTUM_FRAMES = 128;
+
+/**
+ * Closes a feedback loop from `from` through `inLoop` and a DelayNode into `to`, so that what leaves
+ * `from` arrives back `seconds` later. A cycle comes round one render quantum later than its
+ * DelayNode's time (Chromium and WebKit both break a cycle by reading it one block behind), so the
+ * DelayNode waits one quantum less. A loop shorter than one quantum comes round after one quantum, the shortest a cycle
+ * allows. Returns the DelayNode, whose delay time a modulator may move about the loop's.
+ */
+export function feedbackLoop(
+  audio: BaseAudioContext,
+  from: AudioNode,
+  to: AudioNode,
+  seconds: number,
+  ...inLoop: AudioNode[]
+): DelayNode {
+  const delayTime = Math.max(0, seconds - RENDER_QUANTUM_FRAMES / audio.sampleRate);
+  // At least a second of capacity: room for a modulator's swing.
+  const line = new DelayNode(audio, { maxDelayTime: Math.max(delayTime, 1), delayTime });
+  chain(from, ...inLoop, line).connect(to);
+  return line;
 }
 
 /**
@@ -108,6 +135,22 @@ export function hasStereoPanner(audio: BaseAudioContext): boolean {
 
 export function hasChannelRouting(audio: BaseAudioContext): boolean {
   return typeof audio.createChannelSplitter === 'function' && typeof audio.createChannelMerger === 'function';
+}
+
+/**
+ * Left and right of `source` on the two outputs of a splitter. A splitter takes its input as discrete
+ * channels, so a mono source would come out as [x, 0]; an explicit 2-channel "speakers" gain in front
+ * up-mixes it to [x, x] first.
+ */
+export function splitStereo(audio: BaseAudioContext, source: AudioNode): ChannelSplitterNode {
+  const stereo = new GainNode(audio, {
+    channelCount: 2,
+    channelCountMode: 'explicit',
+    channelInterpretation: 'speakers',
+  });
+  const splitter = new ChannelSplitterNode(audio, { numberOfOutputs: 2 });
+  source.connect(stereo).connect(splitter);
+  return splitter;
 }
 
 /** A BiquadFilterNode; `Q` for low- and high-pass types is in decibels (see crossover.ts). */

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useRef } from 'react';
 import { useBlocker, type BlockerFunction } from 'react-router';
 import { showConfirm } from '../../ui/dialogs/dialogQueue';
-import { studioStore } from '../../studio/store/studioStore';
+import { projectIdOf, studioStore } from '../../studio/store/studioStore';
 
 /**
  * Whether a move inside the interface drops the open project: another page, or the address naming
@@ -12,7 +12,7 @@ export const leavesStudio: BlockerFunction = ({ currentLocation, nextLocation })
   if (currentLocation.pathname !== nextLocation.pathname) return true;
   const next = new URLSearchParams(nextLocation.search).get('project');
   return (
-    next !== new URLSearchParams(currentLocation.search).get('project') && next !== studioStore.getState().project.id
+    next !== new URLSearchParams(currentLocation.search).get('project') && next !== projectIdOf(studioStore.getState())
   );
 };
 

@@ -19,7 +19,6 @@ import {
 } from './definitions';
 import { isOwnedByElement, isTextEntry } from './keyTarget';
 import { ShortcutMatcher } from './matcher';
-import { fetchStoredShortcuts, saveStoredShortcuts } from '../backend/shortcuts';
 import {
   applyCustomisation,
   localStorageKey,
@@ -28,6 +27,7 @@ import {
   type Customisation,
   type StoredShortcut,
 } from './stored';
+import { useSaveStoredShortcuts, useStoredShortcuts } from './storedShortcutsQuery';
 
 export type ShortcutAction = () => void;
 
@@ -63,22 +63,22 @@ export function useKeyboardShortcuts(): KeyboardShortcutsValue {
   return value;
 }
 
-/** Reads the list a user starts from: their backend row, else their local copy, else the defaults. */
-async function loadCustomisations(userId: string | undefined): Promise<Map<string, Customisation>> {
-  if (userId) {
-    try {
-      const row = await fetchStoredShortcuts(userId);
-      if (row !== null) return readStoredList(row);
-    } catch (error) {
-      console.error('Error loading shortcuts from database:', error);
-    }
-  }
+/** The local copy of the user's list (or of the signed-out list); empty when there is none. */
+function readLocalCopy(userId: string | undefined): Map<string, Customisation> {
   try {
     const text = localStorage.getItem(localStorageKey(userId));
     return text === null ? new Map() : readStoredList(JSON.parse(text));
   } catch (error) {
     console.error('Failed to load saved shortcuts:', error);
     return new Map();
+  }
+}
+
+function writeLocalCopy(userId: string | undefined, list: StoredShortcut[]): void {
+  try {
+    localStorage.setItem(localStorageKey(userId), JSON.stringify(list));
+  } catch (error) {
+    console.error('Failed to save shortcuts:', error);
   }
 }
 
@@ -92,10 +92,16 @@ export function KeyboardShortcutsProvider({ userId, children }: Props) {
   const [shortcuts, setShortcuts] = useState<ShortcutDefinition[]>(defaultShortcuts);
   const [currentContext, setCurrentContext] = useState<ActiveContext>('global');
   const [showHelp, setShowHelp] = useState(false);
-  const [saving, setSaving] = useState(false);
   /** Whose list is loaded: null for signed out, undefined before the first load. */
   const [loadedFor, setLoadedFor] = useState<string | null>();
-  const loaded = loadedFor === (userId ?? null);
+  const owner = userId ?? null;
+  const loaded = loadedFor === owner;
+  const storedRow = useStoredShortcuts(userId);
+  const { mutate: saveStored, isPending: saving } = useSaveStoredShortcuts();
+  // The list a user starts from: their stored row once its read has finished (a cached one is read
+  // again first), else their local copy, else the defaults.
+  const settled = userId === undefined || (storedRow.fetchStatus === 'idle' && storedRow.status !== 'pending');
+  const storedList = storedRow.status === 'success' ? (storedRow.data ?? null) : null;
 
   const actions = useRef(new Map<string, ShortcutAction>());
   /** Definitions registered at run time, so a reload for another user keeps them listed. */
@@ -105,46 +111,31 @@ export function KeyboardShortcutsProvider({ userId, children }: Props) {
   const changed = useRef(false);
 
   useEffect(() => {
-    let current = true;
-    changed.current = false;
-    void loadCustomisations(userId).then((stored) => {
-      if (!current) return;
-      const defaults = defaultShortcuts();
-      const ids = new Set(defaults.map((shortcut) => shortcut.id));
-      const extra = [...registered.current.values()].filter((definition) => !ids.has(definition.id));
-      setShortcuts(
-        [...defaults, ...extra].map((definition) => applyCustomisation(definition, stored.get(definition.id))),
-      );
-      unlisted.current = new Map([...stored].filter(([id]) => !ids.has(id) && !registered.current.has(id)));
-      setLoadedFor(userId ?? null);
-    });
-    return () => {
-      current = false;
-    };
-  }, [userId]);
+    if (storedRow.error) console.error('Error loading shortcuts from database:', storedRow.error);
+  }, [storedRow.error]);
 
-  const persist = useCallback(async (owner: string | undefined, list: StoredShortcut[]) => {
-    try {
-      localStorage.setItem(localStorageKey(owner), JSON.stringify(list));
-    } catch (error) {
-      console.error('Failed to save shortcuts:', error);
-    }
-    if (!owner) return;
-    setSaving(true);
-    try {
-      await saveStoredShortcuts(owner, list);
-    } catch (error) {
-      console.error('Error saving shortcuts to database:', error);
-    } finally {
-      setSaving(false);
-    }
-  }, []);
+  // Rebuilt once per user, when their list is known; later reads of the same user's row change nothing.
+  useEffect(() => {
+    if (loaded || !settled) return;
+    changed.current = false;
+    const stored = storedList !== null ? readStoredList(storedList) : readLocalCopy(userId);
+    const defaults = defaultShortcuts();
+    const ids = new Set(defaults.map((shortcut) => shortcut.id));
+    const extra = [...registered.current.values()].filter((definition) => !ids.has(definition.id));
+    setShortcuts(
+      [...defaults, ...extra].map((definition) => applyCustomisation(definition, stored.get(definition.id))),
+    );
+    unlisted.current = new Map([...stored].filter(([id]) => !ids.has(id) && !registered.current.has(id)));
+    setLoadedFor(owner);
+  }, [loaded, settled, storedList, userId, owner]);
 
   useEffect(() => {
     if (!loaded || !changed.current) return;
     changed.current = false;
-    void persist(userId, toStoredList(shortcuts, unlisted.current));
-  }, [shortcuts, loaded, userId, persist]);
+    const list = toStoredList(shortcuts, unlisted.current);
+    writeLocalCopy(userId, list);
+    if (userId) saveStored({ userId, list });
+  }, [shortcuts, loaded, userId, saveStored]);
 
   const change = useCallback((update: (list: ShortcutDefinition[]) => ShortcutDefinition[]) => {
     changed.current = true;

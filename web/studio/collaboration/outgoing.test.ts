@@ -52,7 +52,7 @@ describe('what a local edit sends', () => {
     ]);
   });
 
-  it('sends nothing for added or removed records, or another project', () => {
+  it('sends nothing for added or removed records', () => {
     const before = project();
     const added = change(before, (d) => {
       d.tracks.push({ ...only(d.tracks[1]), id: 't3' });
@@ -60,10 +60,5 @@ describe('what a local edit sends', () => {
       d.tracks.splice(1, 1);
     });
     expect(outgoingEvents(before, added)).toEqual([]);
-    const other = change(before, (d) => {
-      d.id = 'another';
-      drums(d).muted = true;
-    });
-    expect(outgoingEvents(before, other)).toEqual([]);
   });
 });

@@ -22,7 +22,7 @@ function parameterEvents(trackId: string, before: EffectInsert, after: EffectIns
 }
 
 export function outgoingEvents(before: Project, after: Project): EventBody[] {
-  if (before.id !== after.id || before.tracks === after.tracks) return [];
+  if (before.tracks === after.tracks) return [];
   const previous = byId(before.tracks);
   const events: EventBody[] = [];
   for (const track of after.tracks) {

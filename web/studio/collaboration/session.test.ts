@@ -5,6 +5,7 @@ import { backendClient, configureBackend } from '../../services/backend';
 import { startLocalBackend, type LocalBackend } from '../../tests/support/localBackend';
 import { installFeedback, type Notice } from '../../services/feedback';
 import { createClip, createDefaultProject, createTrack } from '../model/factories';
+import { readStoredRow } from '../model/read';
 import { loadProject, selectTrack, studioStore, updateProject } from '../store/studioStore';
 import { COLLABORATION_EVENT, stampEvent, type EventBody } from './events';
 import { presenceColor } from './presence';
@@ -108,19 +109,23 @@ let leave: () => void = () => undefined;
 beforeEach(async () => {
   notices.length = 0;
   const fx = { id: 'fx-1', name: 'Ext', type: 'external', enabled: true, parameters: { '0': 0.5 } };
-  loadProject({
-    ...createDefaultProject(),
-    id: projectId,
-    name: 'Live',
-    tracks: [
-      createTrack({
-        id: 'drums',
-        name: 'Drums',
-        clips: [createClip({ id: 'c1', startTime: 1, duration: 2 })],
-        effects: [{ ...fx, external: { uid: 'u', format: 'clap', path: '/plugins/a.clap', pluginId: 'a', name: 'A' } }],
-      }),
-    ],
-  });
+  loadProject(
+    {
+      ...createDefaultProject(),
+      name: 'Live',
+      tracks: [
+        createTrack({
+          id: 'drums',
+          name: 'Drums',
+          clips: [createClip({ id: 'c1', startTime: 1, duration: 2 })],
+          effects: [
+            { ...fx, external: { uid: 'u', format: 'clap', path: '/plugins/a.clap', pluginId: 'a', name: 'A' } },
+          ],
+        }),
+      ],
+    },
+    readStoredRow(projectId, {}),
+  );
   leave = joinProjectSession(projectId, owner);
   await until(() => collaborationStore.getState().status === 'connected');
 });
@@ -264,5 +269,20 @@ describe('a live session', () => {
       { x: 0, y: 0, trackId: null },
       { x: 9, y: 9, trackId: null },
     ]);
+  });
+
+  it('sends nothing for edits of another project opened in its place, whose tracks share the ids', async () => {
+    const editor = await peer('editor', 'gus');
+    const { project } = studioStore.getState();
+    loadProject(project);
+    updateProject((draft) => void (draft.tracks[0] && (draft.tracks[0].volume = 0.2)), 'Set volume');
+    loadProject(project, readStoredRow(projectId, {}));
+    updateProject((draft) => void (draft.tracks[0] && (draft.tracks[0].volume = 0.4)), 'Set volume');
+    await until(() => editor.received.some((e) => (e as { type: string }).type === 'track-update'));
+    await settle(200);
+    const updates = (editor.received as { type: string; data: Record<string, unknown> }[])
+      .filter((e) => e.type === 'track-update')
+      .map((e) => e.data.updates);
+    expect(updates).toEqual([{ volume: 0.4 }]);
   });
 });

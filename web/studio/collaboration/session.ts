@@ -10,7 +10,7 @@ import { closeChannel, openChannel, type RealtimeChannel } from '../../services/
 import { feedback } from '../../services/feedback';
 import { isRecord } from '../../services/readers';
 import { isCanonicalUuid } from '../persistence/openProject';
-import { edit, studioStore } from '../store/studioStore';
+import { edit, projectIdOf, studioStore } from '../store/studioStore';
 import {
   COLLABORATION_EVENT,
   readCollaborationEvent,
@@ -228,7 +228,9 @@ export function joinProjectSession(projectId: string, user: SessionUser): () => 
   const unsubscribeStudio = studioStore.subscribe((next, previous) => {
     if (next.selectedTrackId !== previous.selectedTrackId)
       announceSelection(previous.selectedTrackId, next.selectedTrackId);
-    if (applyingRemote || next.project === previous.project || next.project.id !== projectId) return;
+    // Both trees must be this session's project: opening another is no edit to tell anyone about.
+    const sameProject = projectIdOf(previous) === projectId && projectIdOf(next) === projectId;
+    if (applyingRemote || next.project === previous.project || !sameProject) return;
     for (const body of outgoingEvents(previous.project, next.project)) send(body);
   });
 

@@ -141,6 +141,22 @@ describe('range edits on chosen tracks', () => {
     expect(clipsOf(next, 'track-2')[0]).toMatchObject({ startTime: 0, duration: 30 });
   });
 
+  it('removes a clip whose overlap with the crop range is too short to keep, instead of keeping it whole', () => {
+    const p = projectWith([
+      {
+        id: 'track-1',
+        clips: [clip('tail', 2, 4), clip('head', 10.97, 4), clip('inside', 7, 2), clip('long', 0, 20)],
+      },
+    ]);
+    const next = applyOutcome(p, cropToRange(p, ['track-1'], 5.97, 11));
+    expect(clipsOf(next).map((c) => [c.id, c.startTime, c.duration])).toEqual([
+      ['inside', 7, 2],
+      ['long', 5.97, expect.closeTo(5.03, 9)],
+    ]);
+    // A range narrower than the shortest piece leaves nothing of the clips it crosses.
+    expect(clipsOf(applyOutcome(p, cropToRange(p, ['track-1'], 8, 8.02))).map((c) => c.id)).toEqual(['tail', 'head']);
+  });
+
   it('deletes a range, keeping the outside parts as new clips of at least 0.05 s', () => {
     const p = projectWith([
       { id: 'track-1', clips: [clip('a', 2, 4), clip('edge', 7.97, 4), clip('lock', 4, 1, { locked: true })] },

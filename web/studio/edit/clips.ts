@@ -193,15 +193,17 @@ function overlaps(clip: Clip, from: number, to: number): boolean {
   return clip.startTime < to && clip.startTime + clip.duration > from;
 }
 
-/** Cuts the clips overlapping [from, to] on the chosen tracks down to the range. */
+/**
+ * Cuts the clips overlapping [from, to] on the chosen tracks down to the range; a clip whose part
+ * inside is too short to keep is removed.
+ */
 export function cropToRange(project: Project, trackIds: readonly string[], from: number, to: number): Outcome {
   if (!(to > from)) return nothing;
   const ctx = timeContext(project);
   return rangeEdit(trackIds, 'Crop to range', (clip) => {
     if (!overlaps(clip, from, to)) return null;
-    const start = Math.max(from, clip.startTime);
-    const piece = cutClip(clip, start, Math.max(to, start + 0.05), ctx);
-    return piece ? [piece] : null;
+    const piece = cutClip(clip, from, to, ctx);
+    return piece ? [piece] : [];
   });
 }
 

@@ -3,11 +3,17 @@ import { readLoopRegion, readProject, readStoredRow } from './read';
 
 describe('readStoredRow', () => {
   it('reads a version from 1 up in whole numbers, the team, and times that default to now', () => {
-    expect(readStoredRow({ version: 'nine', team_id: 'team-1' })).toMatchObject({ version: 1, teamId: 'team-1' });
-    const fresh = readStoredRow(null);
+    expect(readStoredRow('row-1', { version: 'nine', team_id: 'team-1' })).toMatchObject({
+      version: 1,
+      teamId: 'team-1',
+    });
+    const fresh = readStoredRow('row-1', null);
     expect(fresh).toMatchObject({ version: 1, teamId: null });
     expect(fresh.createdAt).toBe(fresh.updatedAt);
-    expect(readStoredRow({ version: 6.6, team_id: '', created_at: 'c', updated_at: 'u' })).toEqual({
+    expect(
+      readStoredRow('row-1', { id: 'other', version: 6.6, team_id: '', created_at: 'c', updated_at: 'u' }),
+    ).toEqual({
+      id: 'row-1',
       version: 7,
       teamId: null,
       createdAt: 'c',
@@ -19,9 +25,9 @@ describe('readStoredRow', () => {
 describe('readProject', () => {
   it('opens anything as a usable project with the defaults', () => {
     for (const raw of [null, 42, 'x', [], {}]) {
-      const project = readProject(raw, 'studio-project-fallback');
+      const project = readProject(raw);
+      expect(project).not.toHaveProperty('id');
       expect(project).toMatchObject({
-        id: 'studio-project-fallback',
         name: 'Untitled Project',
         bpm: 120,
         timeSignature: [4, 4],
@@ -101,16 +107,14 @@ describe('readProject', () => {
       ],
     });
     expect(project).toMatchObject({
-      id: 'p1',
       name: 'Untitled Project',
       bpm: 400,
       timeSignature: [4, 4],
       length: 0,
       masterVolume: 0.8,
     });
-    // The row's own facts are read beside the project (readStoredRow), never into it.
-    expect(project).not.toHaveProperty('version');
-    expect(project).not.toHaveProperty('team_id');
+    // The row's own facts, its id among them, are read beside the project (readStoredRow), never into it.
+    for (const fact of ['id', 'version', 'team_id']) expect(project).not.toHaveProperty(fact);
     const track = project.tracks[0];
     expect(track).toMatchObject({
       id: 't1',

@@ -288,10 +288,12 @@ function readTimeSignature(value: unknown): [number, number] {
 }
 
 /** A `projects` row's facts about itself: the version is a whole number from 1, times default to now. */
-export function readStoredRow(value: unknown): StoredRow {
+/** The facts of the row read by `id` (the key it was read by, so never missing). */
+export function readStoredRow(id: string, value: unknown): StoredRow {
   const raw = isRecord(value) ? value : {};
   const now = new Date().toISOString();
   return {
+    id,
     version: Math.max(1, Math.round(number(raw.version, PROJECT_DEFAULTS.version))),
     teamId: readText(raw.team_id) ?? null,
     createdAt: text(raw.created_at, now),
@@ -300,11 +302,11 @@ export function readStoredRow(value: unknown): StoredRow {
 }
 
 /** A whole project from stored or received data; `fallbackId` names a project without a usable id. */
-export function readProject(value: unknown, fallbackId = generateId('studio-project')): Project {
+/** The arrangement of stored or received data; an `id` it carries belongs to the reader's caller. */
+export function readProject(value: unknown): Project {
   const raw = isRecord(value) ? value : {};
   const length = number(raw.length, PROJECT_DEFAULTS.length, 0);
   const project: Project = compact({
-    id: text(raw.id, fallbackId),
     name: text(raw.name, PROJECT_DEFAULTS.name),
     bpm: sanitizeTempo(raw.bpm),
     timeSignature: readTimeSignature(raw.timeSignature),

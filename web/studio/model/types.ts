@@ -329,10 +329,12 @@ export interface AbSnapshot {
 
 /**
  * What the stored `projects` row says about itself. It sits beside the open project in the store,
- * never inside it: undo restores arrangements, and an old `version` or team would make the next
- * save a conflict or quietly move the project between owners.
+ * never inside it: undo restores arrangements, and an old id, `version` or team would reopen an
+ * unsaved copy, make the next save a conflict or quietly move the project between owners.
  */
 export interface StoredRow {
+  /** The row's id: the project's identity from its first save on. */
+  id: string;
   /** The row's concurrency counter; the database counts it, a save only compares. */
   version: number;
   teamId: string | null;
@@ -340,8 +342,8 @@ export interface StoredRow {
   updatedAt: string;
 }
 
+/** The arrangement and its settings: what undo restores. Its identity lives beside it (see StoredRow). */
 export interface Project {
-  id: string;
   name: string;
   bpm: number;
   timeSignature: [number, number];

@@ -4,7 +4,8 @@ import { fullProject } from '../../tests/support/testProject';
 import { createDefaultProject, createTrack } from '../model/factories';
 import type { Project } from '../model/types';
 import { addTrack, deleteTrack } from '../store/trackActions';
-import { adjustProjectQuietly, handleUndo, loadProject, studioStore } from '../store/studioStore';
+import { readStoredRow } from '../model/read';
+import { handleUndo, loadProject, setStoredRow, studioStore } from '../store/studioStore';
 import { branchStore, createBranch, deleteBranch, ensureMainBranch, mergeBranch, switchBranch } from './branches';
 
 const notices = vi.hoisted(() => [] as Notice[]);
@@ -111,13 +112,12 @@ describe('branches', () => {
 
   it('survive the first save, which gives the project its row id, but not opening the project again', async () => {
     await createBranch('idea');
-    adjustProjectQuietly((draft) => {
-      draft.id = '0b7f3c1e-5d2a-4c8e-9f10-1a2b3c4d5e6f';
-    });
+    const row = readStoredRow('0b7f3c1e-5d2a-4c8e-9f10-1a2b3c4d5e6f', {});
+    setStoredRow(row);
     ensureMainBranch();
     expect(branches().map((b) => b.name)).toEqual(['main', 'idea']);
 
-    loadProject({ ...createDefaultProject(), id: '0b7f3c1e-5d2a-4c8e-9f10-1a2b3c4d5e6f', tracks: [] });
+    loadProject({ ...createDefaultProject(), tracks: [] }, row);
     ensureMainBranch();
     expect(branches().map((b) => [b.name, b.tracks.length])).toEqual([['main', 0]]);
   });

@@ -9,7 +9,7 @@ import { feedback } from '../../services/feedback';
 import { appendTracks } from '../edit/tracks';
 import { generateId } from '../ids';
 import type { Track } from '../model/types';
-import { perform, studioStore, updateProject } from '../store/studioStore';
+import { perform, projectIdOf, studioStore, updateProject } from '../store/studioStore';
 import { saveVersionSnapshot } from './versions';
 
 export interface Branch {
@@ -49,13 +49,15 @@ function activeBranch(): Branch | undefined {
 // the same project read again. The first save only gives the open project its row id: the list stays.
 studioStore.subscribe((state, previous) => {
   const opened = state.undoStack !== previous.undoStack && state.undoStack.length === 0 && state.redoStack.length === 0;
-  if (opened) branchStore.setState({ projectId: state.project.id, branches: [] });
-  else if (state.project.id !== previous.project.id) branchStore.setState({ projectId: state.project.id });
+  const projectId = projectIdOf(state);
+  if (opened) branchStore.setState({ projectId, branches: [] });
+  else if (projectId !== projectIdOf(previous)) branchStore.setState({ projectId });
 });
 
 /** Gives a loaded project its "main" branch when it has no branches yet. */
 export function ensureMainBranch(): void {
-  const { id, tracks } = project();
+  const { tracks } = project();
+  const id = projectIdOf(studioStore.getState());
   if (branchStore.getState().projectId !== id) branchStore.setState({ projectId: id, branches: [] });
   if (branches().length > 0) return;
   setBranches([

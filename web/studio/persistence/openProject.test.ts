@@ -1,8 +1,9 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFeedback, type Notice } from '../../services/feedback';
 import { createDefaultProject } from '../model/factories';
+import { readStoredRow } from '../model/read';
 import type { Track } from '../model/types';
-import { loadProject, studioStore, updateProject } from '../store/studioStore';
+import { loadProject, projectIdOf, studioStore, updateProject } from '../store/studioStore';
 import { FakeProjectTable } from '../../tests/support/fakeProjectTable';
 import { hoistInlineAudio } from '../media/inlineAudio';
 import { OPEN_MESSAGES, openProject, type OpenDeps } from './openProject';
@@ -74,8 +75,8 @@ describe('opening a project', () => {
     signTracks = async (tracks) =>
       tracks.map((t) => ({ ...t, clips: t.clips.map((c) => ({ ...c, audioUrl: `${c.audioUrl}?signed` })) }));
     expect(await openProject(ID, deps())).toBe('opened');
+    expect(projectIdOf(state())).toBe(ID);
     expect(state().project).toMatchObject({
-      id: ID,
       name: 'Stored',
       bpm: 128,
       length: 64,
@@ -94,17 +95,17 @@ describe('opening a project', () => {
   ])('%s: %s with its message, keeping a new project', async (id, outcome, message) => {
     expect(await openProject(id, deps())).toBe(outcome);
     expect(titles()).toEqual([message]);
-    expect(state().project.id).toMatch(/^studio-project-/);
+    expect(projectIdOf(state())).toMatch(/^studio-project-/);
     expect(state().isLoadingProject).toBe(false);
   });
 
   it('a read error starts a new project in place of the open saved one', async () => {
-    loadProject({ ...createDefaultProject(), id: OTHER_ID });
+    loadProject(createDefaultProject(), readStoredRow(OTHER_ID, {}));
     table.failNext = new Error('offline');
     vi.spyOn(console, 'error').mockImplementation(() => {});
     expect(await openProject(ID, deps())).toBe('failed');
     expect(titles()).toEqual([OPEN_MESSAGES.readFailed]);
-    expect(state().project.id).toMatch(/^studio-project-/);
+    expect(projectIdOf(state())).toMatch(/^studio-project-/);
   });
 
   it('a later open cancels an earlier one in flight', async () => {
@@ -181,7 +182,7 @@ describe('opening a project', () => {
   });
 
   it('opening the project already open does nothing', async () => {
-    loadProject({ ...createDefaultProject(), id: ID, name: 'Open' });
+    loadProject({ ...createDefaultProject(), name: 'Open' }, readStoredRow(ID, {}));
     expect(await openProject(ID, deps())).toBe('unchanged');
     expect(table.calls).toEqual([]);
   });

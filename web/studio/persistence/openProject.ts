@@ -9,7 +9,7 @@ import { createDefaultProject } from '../model/factories';
 import { isRecord } from '../../services/readers';
 import { readLoopRegion, readStoredRow } from '../model/read';
 import type { TempoChange, Track } from '../model/types';
-import { loadProject, markUnsaved, setPersistenceState, studioStore } from '../store/studioStore';
+import { loadProject, markUnsaved, projectIdOf, setPersistenceState, studioStore } from '../store/studioStore';
 import { hoistInlineAudio } from '../media/inlineAudio';
 import { signTrackMedia } from '../media/mediaUrls';
 import { repairMidiTiming } from '../storedForm/midiTimingRepair';
@@ -22,11 +22,6 @@ const CANONICAL_UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f
 
 export function isCanonicalUuid(id: string): boolean {
   return CANONICAL_UUID.test(id);
-}
-
-/** A project that has never been written has a made-up id. */
-export function isUnsavedProjectId(id: string): boolean {
-  return id.startsWith('studio-project-');
 }
 
 export const OPEN_MESSAGES = {
@@ -61,7 +56,7 @@ function plural(count: number, word: string): string {
 
 /** Falls back to a new project; a new project already open (perhaps with work in it) is kept. */
 function startNewProject(): void {
-  if (!isUnsavedProjectId(studioStore.getState().project.id)) loadProject(createDefaultProject());
+  if (studioStore.getState().storedRow) loadProject(createDefaultProject());
 }
 
 /**
@@ -110,8 +105,7 @@ export async function openProject(id: string | null, deps: OpenDeps = defaultOpe
 }
 
 async function openLatest(id: string | null, deps: OpenDeps, isCurrent: () => boolean): Promise<OpenOutcome> {
-  const open = studioStore.getState().project;
-  if (id === open.id) return 'unchanged';
+  if (id === projectIdOf(studioStore.getState())) return 'unchanged';
 
   const transport = transportLink();
   if (transport?.isPlaying()) transport.stop();
@@ -156,7 +150,7 @@ async function openLatest(id: string | null, deps: OpenDeps, isCurrent: () => bo
 
   const loopRegion = transport ? transport.setLoopRegion(settings.loopRegion) : readLoopRegion(settings.loopRegion);
   const project = rowToProject(row, tracks, loopRegion);
-  loadProject(project, readStoredRow(row));
+  loadProject(project, readStoredRow(id, row));
   if (kept.moved) markUnsaved();
 
   deps.notify({ kind: 'success', title: `Loaded project: ${project.name}` });

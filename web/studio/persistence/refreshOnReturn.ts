@@ -7,7 +7,7 @@ import { isRecord } from '../../services/readers';
 import { readLoopRegion, readStoredRow } from '../model/read';
 import { adjustProjectQuietly, setStoredRow, studioStore } from '../store/studioStore';
 import { signTrackMedia } from '../media/mediaUrls';
-import { isUnsavedProjectId, readRowTracks } from './openProject';
+import { readRowTracks } from './openProject';
 import { projectTable, type ProjectTable } from './projectTable';
 import { STORED_SETTINGS_KEYS, rowToProject } from '../storedForm/storedForm';
 import { transportLink } from './transportLink';
@@ -27,13 +27,13 @@ const later = (a: unknown, b: string) => typeof a === 'string' && Date.parse(a) 
 export async function refreshOnReturn(deps: RefreshDeps = defaultDeps): Promise<boolean> {
   const token = ++latestRefresh;
   const before = studioStore.getState();
-  const { project, storedRow } = before;
-  if (before.hasUnsavedChanges || isUnsavedProjectId(project.id) || !storedRow) return false;
+  const { storedRow } = before;
+  if (before.hasUnsavedChanges || !storedRow) return false;
   const untouched = () => {
     const now = studioStore.getState();
     return (
       token === latestRefresh &&
-      now.project.id === project.id &&
+      now.storedRow?.id === storedRow.id &&
       now.changeCount === before.changeCount &&
       !now.hasUnsavedChanges
     );
@@ -41,7 +41,7 @@ export async function refreshOnReturn(deps: RefreshDeps = defaultDeps): Promise<
 
   let row: Record<string, unknown> | null;
   try {
-    row = await deps.table.read(project.id);
+    row = await deps.table.read(storedRow.id);
   } catch (error) {
     console.warn('Could not check for a newer version of the project', error);
     return false;
@@ -65,6 +65,6 @@ export async function refreshOnReturn(deps: RefreshDeps = defaultDeps): Promise<
     draft.tracks = stored.tracks;
   });
   // The open project now holds the stored work, so the next save builds on the stored version.
-  setStoredRow(readStoredRow(row));
+  setStoredRow(readStoredRow(storedRow.id, row));
   return true;
 }

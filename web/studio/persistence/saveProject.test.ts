@@ -3,7 +3,7 @@ import { installFeedback, type Notice } from '../../services/feedback';
 import { createClip, createDefaultProject, createTrack } from '../model/factories';
 import { readStoredRow } from '../model/read';
 import type { Project } from '../model/types';
-import { handleUndo, loadProject, studioStore, updateProject } from '../store/studioStore';
+import { handleRedo, handleUndo, loadProject, projectIdOf, studioStore, updateProject } from '../store/studioStore';
 import { AUTOSAVE_INTERVAL_MS, autosaveOnce, startAutosave } from './autosave';
 import { FakeProjectTable } from '../../tests/support/fakeProjectTable';
 import { replaceClipUrls, type HoistResult } from '../media/inlineAudio';
@@ -45,9 +45,9 @@ const last = () => notices[notices.length - 1];
 
 /** Opens a stored project (at version 3) as the studio would after loading its row. */
 function openStored(fields: Partial<Project> = {}, row: Record<string, unknown> = {}): Project {
-  const project: Project = { ...createDefaultProject(), id: PROJECT_ID, name: 'Demo', ...fields };
+  const project: Project = { ...createDefaultProject(), name: 'Demo', ...fields };
   const stored = table.put({ id: PROJECT_ID, user_id: USER, name: project.name, version: 3, ...row });
-  loadProject(project, readStoredRow(stored));
+  loadProject(project, readStoredRow(PROJECT_ID, stored));
   return project;
 }
 
@@ -79,7 +79,8 @@ describe('saving a new project', () => {
     expect(await saver.save()).toBe(true);
     const [id] = addresses;
     expect(id).toMatch(/^00000000-/);
-    expect(state().project).toMatchObject({ id, name: 'First' });
+    expect(projectIdOf(state())).toBe(id);
+    expect(state().project.name).toBe('First');
     expect(state().storedRow?.version).toBe(1);
     expect(state()).toMatchObject({ hasUnsavedChanges: false, isSaving: false });
     expect(state().lastSavedAt).not.toBeNull();
@@ -113,6 +114,25 @@ describe('saving a new project', () => {
     expect(await saver.save({ promptForName: false })).toBe(true);
     expect(prompts).toEqual(['never asked']);
     expect(state().project.name).toBe('Untitled Project');
+  });
+
+  it('fault: undo and redo after the first save keep the row’s id, so the next save updates that row', async () => {
+    const saver = createProjectSaver(deps());
+    updateProject((draft) => void (draft.name = 'First'), 'Rename');
+    edit(90);
+    expect(await saver.save()).toBe(true);
+    const [id] = addresses;
+    handleUndo();
+    handleUndo();
+    expect(state().project).toMatchObject({ name: 'Untitled Project', bpm: 120 });
+    expect(projectIdOf(state())).toBe(id);
+    handleRedo();
+    expect(projectIdOf(state())).toBe(id);
+    expect(await saver.save({ promptForName: false })).toBe(true);
+    expect(table.calls.filter((call) => call.startsWith('insert'))).toHaveLength(1);
+    expect(table.rows.size).toBe(1);
+    expect(table.rows.get(id as string)).toMatchObject({ name: 'First', bpm: 120, version: 2 });
+    expect(addresses).toEqual([id]);
   });
 
   it('refuses without a signed-in user', async () => {

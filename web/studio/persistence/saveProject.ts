@@ -12,6 +12,7 @@ import { readStoredRow } from '../model/read';
 import {
   adjustProjectQuietly,
   markSaved,
+  projectIdOf,
   setPersistenceState,
   setStoredRow,
   studioStore,
@@ -19,7 +20,6 @@ import {
   type AutoSaveStatus,
 } from '../store/studioStore';
 import { hoistInlineAudio, replaceClipUrls, type HoistResult } from '../media/inlineAudio';
-import { isUnsavedProjectId } from './openProject';
 import { projectTable, type ProjectRowWrite, type ProjectTable, type RowHead } from './projectTable';
 import { projectSanitizer } from './sanitizeWorker';
 import { projectToRow, type ProjectRowFields } from '../storedForm/storedForm';
@@ -126,10 +126,8 @@ export function createProjectSaver(deps: SaveDeps): ProjectSaver {
   };
 
   /** The row as the database wrote it: its id, and the version it counted. */
-  const adoptHead = (head: RowHead) => {
-    setStoredRow(readStoredRow(head));
-    if (studioStore.getState().project.id !== head.id) adjustProjectQuietly((draft) => void (draft.id = head.id));
-  };
+  const adoptHead = (head: RowHead) => setStoredRow(readStoredRow(head.id, head));
+  const openId = () => projectIdOf(studioStore.getState());
 
   async function update(id: string, loaded: number, row: ProjectRowWrite, userId: string): Promise<UpdateOutcome> {
     const written = await deps.table.updateIfVersion(id, loaded, row);
@@ -179,8 +177,8 @@ export function createProjectSaver(deps: SaveDeps): ProjectSaver {
           label: 'Keep mine',
           // Save again against the stored version: this copy replaces it, by the user's choice.
           onClick: () => {
-            const { project, storedRow } = studioStore.getState();
-            if (project.id !== projectId || !storedRow) return;
+            const { storedRow } = studioStore.getState();
+            if (storedRow?.id !== projectId) return;
             setStoredRow({ ...storedRow, version: storedVersion });
             void saver.save();
           },
@@ -199,7 +197,7 @@ export function createProjectSaver(deps: SaveDeps): ProjectSaver {
     if (manual && studioStore.getState().project.name === PROJECT_DEFAULTS.name) {
       const answer = await deps.prompt({ ...NAME_PROMPT, defaultValue: PROJECT_DEFAULTS.name });
       if (answer === null) {
-        nameDeclinedFor = studioStore.getState().project.id;
+        nameDeclinedFor = openId();
         deps.notify({ kind: 'info', title: SAVE_MESSAGES.cancelled });
         return false;
       }
@@ -215,22 +213,21 @@ export function createProjectSaver(deps: SaveDeps): ProjectSaver {
 
     const { project, storedRow, changeCount } = studioStore.getState();
     // Another project may be opened while this one is being written.
-    const stillOpen = () => studioStore.getState().project.id === project.id;
+    const savedId = openId();
+    const stillOpen = () => openId() === savedId;
     const fields = projectToRow(project, transportLink()?.loopRegion() ?? project.loopRegion);
     const row = { ...((await deps.sanitize(fields)) as ProjectRowFields), updated_at: deps.now().toISOString() };
 
-    if (isUnsavedProjectId(project.id)) {
+    if (!storedRow) {
       const head = await deps.table.insert({ ...row, user_id: userId, team_id: null });
       if (!stillOpen()) return true;
       adoptHead(head);
       deps.showProjectInAddress(head.id);
       deps.notify({ kind: 'success', title: SAVE_MESSAGES.created });
     } else {
-      // Every opened or saved project has its row beside it; without one there is nothing to compare.
-      if (!storedRow) throw new Error(`No stored row for project ${project.id}`);
-      const outcome = await update(project.id, storedRow.version, row, userId);
+      const outcome = await update(storedRow.id, storedRow.version, row, userId);
       if ('refused' in outcome) {
-        reportRefusal(project.id, outcome);
+        reportRefusal(storedRow.id, outcome);
         return false;
       }
       if (!stillOpen()) return true;
@@ -243,7 +240,7 @@ export function createProjectSaver(deps: SaveDeps): ProjectSaver {
 
   const saver: ProjectSaver = {
     get autosavePaused() {
-      return paused || studioStore.getState().project.id === nameDeclinedFor;
+      return paused || openId() === nameDeclinedFor;
     },
     get inFlight() {
       return inFlight;

@@ -6,7 +6,8 @@ import { startLocalBackend, type LocalBackend } from '../../tests/support/localB
 import { backendClient, configureBackend } from '../../services/backend';
 import { installFeedback, type Notice } from '../../services/feedback';
 import { createDefaultProject, createTrack } from '../model/factories';
-import { handleUndo, loadProject, studioStore } from '../store/studioStore';
+import { readStoredRow } from '../model/read';
+import { handleUndo, loadProject, projectIdOf, setStoredRow, studioStore, updateProject } from '../store/studioStore';
 import { createBranch, ensureMainBranch, switchBranch, branchStore } from './branches';
 import { listVersions, readSnapshot, revertToVersion, saveVersionSnapshot } from './versions';
 
@@ -41,12 +42,10 @@ afterAll(async () => {
 
 beforeEach(() => {
   notices.length = 0;
-  loadProject({
-    ...createDefaultProject(),
-    id: projectId,
-    name: 'Snapshots',
-    tracks: [createTrack({ name: 'Drums' })],
-  });
+  loadProject(
+    { ...createDefaultProject(), name: 'Snapshots', tracks: [createTrack({ name: 'Drums' })] },
+    readStoredRow(projectId, {}),
+  );
 });
 
 async function storedRow(id: string) {
@@ -59,7 +58,7 @@ describe('version snapshots', () => {
   it('are not written for an unsaved project', async () => {
     loadProject(createDefaultProject());
     expect(await saveVersionSnapshot('Mix', '', [createTrack()], false)).toBeNull();
-    expect(await listVersions(studioStore.getState().project.id)).toEqual({ ok: true, entries: [] });
+    expect(await listVersions(projectIdOf(studioStore.getState()))).toEqual({ ok: true, entries: [] });
   });
 
   it('store the tracks with non-finite numbers as 0, numbered by the backend', async () => {
@@ -112,6 +111,32 @@ describe('version snapshots', () => {
     expect(studioStore.getState().undoEntries.map((e) => e.description)).toEqual(['Revert to version']);
     handleUndo();
     expect(studioStore.getState().project.tracks.map((t) => t.name)).toEqual(['Drums']);
+  });
+
+  it('fault: undo across a revert and a first save never takes the project back to its unsaved identity', async () => {
+    loadProject({ ...createDefaultProject(), tracks: [createTrack({ name: 'Sketch' })] });
+    updateProject((draft) => void (draft.name = 'Snapshots'), 'Rename');
+    // The first save gives the project its row.
+    setStoredRow(readStoredRow(projectId, {}));
+    const versionId = await saveVersionSnapshot('Before', '', [createTrack({ name: 'Kept' })], false);
+    const { data } = await backendClient()
+      .from('project_versions')
+      .select('version_number')
+      .eq('id', versionId as string)
+      .single()
+      .throwOnError();
+    expect(await revertToVersion({ id: versionId as string, versionNumber: data.version_number as number })).toBe(true);
+    expect(studioStore.getState().project.tracks.map((t) => t.name)).toEqual(['Kept']);
+
+    handleUndo();
+    handleUndo();
+    expect(studioStore.getState().project).toMatchObject({ name: 'Untitled Project', tracks: [{ name: 'Sketch' }] });
+    expect(projectIdOf(studioStore.getState())).toBe(projectId);
+    // So the history still belongs to the row: a snapshot taken now is stored under it.
+    expect(await saveVersionSnapshot('After undo', '', [], false)).toEqual(expect.any(String));
+    const listed = await listVersions(projectIdOf(studioStore.getState()));
+    if (!listed.ok) throw new Error(listed.error);
+    expect(listed.entries.slice(0, 2).map((e) => e.name)).toEqual(['After undo', 'Before']);
   });
 
   it('a snapshot of tracks only leaves the master settings alone', () => {

@@ -16,7 +16,7 @@ import { isRecord } from '../../services/readers';
 import { readProject } from '../model/read';
 import type { Track } from '../model/types';
 import { studioStore, updateProject } from '../store/studioStore';
-import { isUnsavedProjectId } from './openProject';
+import { isUnsavedProjectId } from '../model/factories';
 import { sanitizeValue } from '../storedForm/sanitize';
 
 export const HISTORY_LIMIT = 50;
@@ -40,8 +40,8 @@ export async function saveVersionSnapshot(
   tracks: readonly Track[],
   isAutoSave: boolean,
 ): Promise<string | null> {
-  const projectId = studioStore.getState().project.id;
-  if (isUnsavedProjectId(projectId)) return null;
+  const projectId = studioStore.getState().storedRow?.id;
+  if (!projectId) return null;
   try {
     const session = await currentSession();
     if (!session) throw new Error('not signed in');

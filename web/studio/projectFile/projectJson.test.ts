@@ -3,20 +3,23 @@ import type { AddressInfo } from 'node:net';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { createClip, createDefaultProject, createTrack } from '../model/factories';
 import type { Project, StoredRow, Track } from '../model/types';
-import { handleUndo, loadProject, studioStore } from '../store/studioStore';
+import { handleUndo, loadProject, projectIdOf, studioStore } from '../store/studioStore';
 import {
   audioExtension,
   exportProjectJSON,
   importProjectJSON,
   parseProjectPayload,
+  type FileProject,
   type ImportContext,
 } from './projectJson';
 
 const project = () => studioStore.getState().project;
 const storedRow = () => studioStore.getState().storedRow;
+const projectId = () => projectIdOf(studioStore.getState());
 
-/** The row of a saved project, at `version`. */
-const row = (version: number, teamId: string | null = null): StoredRow => ({
+/** The row `id` of a saved project, at `version`. */
+const row = (id: string, version: number, teamId: string | null = null): StoredRow => ({
+  id,
   version,
   teamId,
   createdAt: '2025-05-05T00:00:00.000Z',
@@ -202,7 +205,7 @@ describe('track capacity', () => {
 
 describe('replace', () => {
   it('keeps the open project’s id, version, team and creation time, and is one undo entry', async () => {
-    open({ id: 'row-1', tracks: [createTrack()] }, row(7, 'team-1'));
+    open({ tracks: [createTrack()] }, row('row-1', 7, 'team-1'));
     const file = payload(
       [
         { id: 'f1', name: 'Lead', volume: 3, pan: -9 },
@@ -219,9 +222,9 @@ describe('replace', () => {
     const result = await importProjectJSON(file, 'replace', recordingContext(null).context);
     expect(result).toMatchObject({ ok: true, message: 'Replaced project — 2 tracks', warnings: [] });
     const p = project();
-    expect(p.id).toBe('row-1');
-    expect(storedRow()).toEqual(row(7, 'team-1'));
-    for (const fact of ['version', 'team_id', 'created_at']) expect(p).not.toHaveProperty(fact);
+    expect(projectId()).toBe('row-1');
+    expect(storedRow()).toEqual(row('row-1', 7, 'team-1'));
+    for (const fact of ['id', 'version', 'team_id', 'created_at']) expect(p).not.toHaveProperty(fact);
     expect(p).toMatchObject({ name: 'From file', bpm: 90, timeSignature: [3, 4] });
     // Levels from a file are brought into the fader's range.
     expect(p.tracks.map((t) => [t.name, t.volume, t.pan])).toEqual([
@@ -232,14 +235,14 @@ describe('replace', () => {
   });
 
   it('does not give an unowned project a team', async () => {
-    open({ id: 'row-2' }, row(3));
+    open({}, row('row-2', 3));
     await importProjectJSON(
       payload([], { team_id: 'their-team', version: 40 }),
       'replace',
       recordingContext(null).context,
     );
     expect(project()).not.toHaveProperty('team_id');
-    expect(storedRow()).toEqual(row(3));
+    expect(storedRow()).toEqual(row('row-2', 3));
   });
 
   it('drops references to tracks the file leaves out', async () => {
@@ -380,7 +383,7 @@ describe('embedded audio', () => {
     ]);
 
   it('is uploaded to the signed-in user’s sounds, and undo restores the project and removes it', async () => {
-    open({ id: 'row-3', tracks: [createTrack({ name: 'Before' })] }, row(4));
+    open({ tracks: [createTrack({ name: 'Before' })] }, row('row-3', 4));
     const { context, uploads, removed } = recordingContext('user-1');
     const result = await importProjectJSON(withAudio(WAV_DATA), 'replace', context);
     if (!result.ok) throw new Error(result.error);
@@ -398,7 +401,7 @@ describe('embedded audio', () => {
 
     await result.undo();
     expect(project().tracks.map((t) => t.name)).toEqual(['Before']);
-    expect(project().id).toBe('row-3');
+    expect(projectId()).toBe('row-3');
     expect(storedRow()?.version).toBe(4);
     expect(studioStore.getState().undoEntries.map((e) => e.description)).toEqual([
       'Import project (replace)',
@@ -474,8 +477,9 @@ describe('export', () => {
   });
   afterAll(() => new Promise<void>((resolve) => server.close(() => resolve())));
 
-  const sample = (): Project => ({
+  const sample = (): FileProject => ({
     ...createDefaultProject(),
+    id: 'row-8',
     name: 'Song',
     masterVolume: Number.NaN,
     abSnapshot: { tracks: [], masterVolume: 1, masterEffects: [] },
@@ -492,12 +496,12 @@ describe('export', () => {
     ],
   });
 
-  it('writes the whole project without its A/B snapshot or numbers a file cannot hold', async () => {
+  it('writes the whole project under its id, without its A/B snapshot or numbers a file cannot hold', async () => {
     const result = await exportProjectJSON(sample());
     expect(result.payload).toMatchObject({
       schema: 'quorvale-project',
       version: 1,
-      project: { name: 'Song', masterVolume: 0 },
+      project: { id: 'row-8', name: 'Song', masterVolume: 0 },
     });
     expect(result.payload.project).not.toHaveProperty('abSnapshot');
     expect(result.payload).not.toHaveProperty('hasEmbeddedAudio');
@@ -532,6 +536,7 @@ describe('export', () => {
     };
     const source = {
       ...createDefaultProject(),
+      id: 'studio-project-1',
       tracks: [
         createTrack({
           name: 'A',
@@ -557,7 +562,7 @@ describe('export', () => {
   it('round-trips through an import: the same arrangement, the audio back inline without a user', async () => {
     const source = sample();
     const { text } = await exportProjectJSON(source, { embedAudio: true });
-    open({ id: 'row-9' }, row(2));
+    open({}, row('row-9', 2));
     const result = await importProjectJSON(text, 'replace', recordingContext(null).context);
     expect(result).toMatchObject({ ok: true, message: 'Replaced project — 3 tracks' });
     const p = project();
@@ -567,7 +572,8 @@ describe('export', () => {
       `data:audio/wav;base64,${Buffer.from('RIFF-tone').toString('base64')}`,
     );
     expect(p.tracks[1]?.clips[0]?.audioUrl).toBe(`${base}/missing.wav`);
-    expect(p).toMatchObject({ id: 'row-9', name: 'Song' });
+    expect(p).toMatchObject({ name: 'Song' });
+    expect(projectId()).toBe('row-9');
     expect(storedRow()?.version).toBe(2);
   });
 });

@@ -11,7 +11,6 @@ import { createTrack } from '../model/factories';
 import { isRecord } from '../../services/readers';
 import { readProject, readTrack } from '../model/read';
 import type { Clip, Project, Track } from '../model/types';
-import { restoreKeepingIdentity } from '../store/history';
 import { studioStore, updateProject } from '../store/studioStore';
 import { mapTrackUrls, mediaUrlSigner, toPublicForm, type MediaUrlSigner } from '../media/mediaUrls';
 import { repairMidiTiming } from '../storedForm/midiTimingRepair';
@@ -28,13 +27,19 @@ const IMPORT_PAN: NumberRule = { fallback: 0, min: -1, max: 1 };
 
 export type ImportMode = 'replace' | 'mergeTracks';
 
+/**
+ * The project as a file holds it: the arrangement with the id it had where it was written. Files
+ * in the hands of users and peers carry the id, so export keeps writing it; import never adopts it.
+ */
+export type FileProject = Project & { id: string };
+
 export interface ProjectExport {
   schema: typeof PROJECT_SCHEMA;
   version: typeof PROJECT_FORMAT_VERSION;
   exportedAt: string;
   hasEmbeddedAudio?: true;
   partial?: { trackNames: string[] };
-  project: Project;
+  project: FileProject;
 }
 
 export interface ExportOptions {
@@ -118,14 +123,14 @@ async function withEmbeddedAudio(tracks: Track[], signer: MediaUrlSigner): Promi
  * as signed ones, which expire and would hand out access to whoever gets the file.
  */
 export async function exportProjectJSON(
-  project: Project,
+  project: FileProject,
   options: ExportOptions = {},
   signer: MediaUrlSigner = mediaUrlSigner,
 ): Promise<ExportResult> {
   const { embedAudio = false, trackNames } = options;
   const wanted = trackNames?.map((name) => name.trim().toLowerCase());
   // Live objects (audio nodes, contexts) and non-finite numbers never reach a file.
-  const rest = sanitizeValue(project) as Project;
+  const rest = sanitizeValue(project) as FileProject;
   delete rest.abSnapshot;
   let tracks = wanted ? rest.tracks.filter((t) => wanted.includes(t.name.trim().toLowerCase())) : rest.tracks;
   if (embedAudio) tracks = await withEmbeddedAudio(tracks, signer);
@@ -331,13 +336,13 @@ function withDistinctIds(tracks: Track[]): Track[] {
 }
 
 /**
- * The project a "replace" import opens: the file's arrangement under the open project's id, so it
- * is saved to the open row (whose version and team stay beside it in the store).
+ * The project a "replace" import opens: the file's arrangement, saved to the open row (the id,
+ * version and team stay beside it in the store; an id in the file names where it was written).
  */
-function replacedProject(current: Project, raw: Data, tracks: Track[]): Project {
-  const read = readProject({ ...raw, tracks: [] }, current.id);
+function replacedProject(raw: Data, tracks: Track[]): Project {
+  const read = readProject({ ...raw, tracks: [] });
   const kept = new Set(tracks.map((t) => t.id));
-  const next: Project = { ...read, tracks, id: current.id };
+  const next: Project = { ...read, tracks };
   if (next.trackGroups) {
     next.trackGroups = next.trackGroups.map((g) => ({ ...g, trackIds: g.trackIds.filter((id) => kept.has(id)) }));
   }
@@ -401,7 +406,7 @@ export async function importProjectJSON(
   // The state this import starts from, read when it is applied: awaited uploads may have taken a while.
   const previous = studioStore.getState().project;
   if (mode === 'replace') {
-    updateProject(() => replacedProject(previous, parsed.project, tracks), 'Import project (replace)');
+    updateProject(() => replacedProject(parsed.project, tracks), 'Import project (replace)');
   } else {
     updateProject((draft) => {
       draft.tracks.push(...tracks.slice(0, Math.max(0, MAX_TRACKS - draft.tracks.length)));
@@ -413,7 +418,7 @@ export async function importProjectJSON(
       ? withWarnings(`Replaced project — ${tracks.length} tracks`, warnings)
       : withWarnings(`Merged ${tracks.length} tracks into project`, warnings);
   const undo = async () => {
-    updateProject(() => restoreKeepingIdentity(previous, studioStore.getState().project), 'Undo import');
+    updateProject(() => previous, 'Undo import');
     await context.remove(uploaded);
   };
   return { ok: true, message, warnings, undo };

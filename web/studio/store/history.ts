@@ -24,11 +24,3 @@ export function pushEntry(stack: readonly HistoryEntry[], entry: HistoryEntry): 
 export function listEntries(stack: readonly HistoryEntry[]): HistoryItem[] {
   return stack.map((entry, index) => ({ description: entry.description, index }));
 }
-
-/**
- * The tree to show after undo or redo: the history's arrangement under the current id, which a
- * first save changes to the stored row's (an entry from before it must not reopen the unsaved one).
- */
-export function restoreKeepingIdentity(restored: Project, current: Project): Project {
-  return restored.id === current.id ? restored : { ...restored, id: current.id };
-}

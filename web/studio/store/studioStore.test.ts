@@ -15,6 +15,7 @@ import {
   loadProject,
   markSaved,
   markUnsaved,
+  projectIdOf,
   resolveComment,
   setPlaybackControl,
   setStoredRow,
@@ -147,23 +148,60 @@ describe('undo and redo', () => {
   });
 
   it('fault: keep the current id and stored row, so an undo after a save is no save conflict', () => {
-    open({ id: 'studio-project-1' });
+    open();
+    const unsavedId = projectIdOf(state());
+    expect(unsavedId).toMatch(/^studio-project-/);
     updateProject((draft) => void (draft.name = 'Renamed'), 'Rename');
-    // A save gives the project its row id, and the row its version, team and creation time.
-    const row = { version: 2, teamId: 'team-1', createdAt: '2026-02-02T00:00:00Z', updatedAt: '2026-02-02T00:00:00Z' };
+    // A first save gives the project its row: the row's id, version, team and creation time.
+    const row = {
+      id: 'row-1',
+      version: 2,
+      teamId: 'team-1',
+      createdAt: '2026-02-02T00:00:00Z',
+      updatedAt: '2026-02-02T00:00:00Z',
+    };
     setStoredRow(row);
-    adjustProjectQuietly((draft) => void (draft.id = 'row-1'));
+    expect(projectIdOf(state())).toBe('row-1');
     handleUndo();
-    expect(state().project).toMatchObject({ name: 'Untitled Project', id: 'row-1' });
+    expect(state().project.name).toBe('Untitled Project');
+    expect(projectIdOf(state())).toBe('row-1');
     expect(state().storedRow).toEqual(row);
     handleRedo();
-    expect(state().project).toMatchObject({ name: 'Renamed', id: 'row-1' });
+    expect(state().project.name).toBe('Renamed');
+    expect(projectIdOf(state())).toBe('row-1');
     expect(state().storedRow).toEqual(row);
+    // The whole history, both ways, never reopens the unsaved project.
+    jumpToHistory(-1);
+    jumpToHistory(1);
+    expect(projectIdOf(state())).toBe('row-1');
+    expect(state().undoStack.every((entry) => !('id' in entry.project))).toBe(true);
+  });
+
+  it('opens an unsaved project under a fresh unsaved id, and a stored one under its row’s id', () => {
+    open();
+    const first = projectIdOf(state());
+    open();
+    expect(projectIdOf(state())).not.toBe(first);
+    expect(projectIdOf(state())).toMatch(/^studio-project-/);
+    loadProject(createDefaultProject(), {
+      id: 'row-5',
+      version: 1,
+      teamId: null,
+      createdAt: 'c',
+      updatedAt: 'u',
+    });
+    expect(projectIdOf(state())).toBe('row-5');
   });
 
   it('fault: a team removed since the edit is not brought back by undo', () => {
-    const row = { version: 1, teamId: 'team-1', createdAt: '2026-01-01T00:00:00Z', updatedAt: '2026-01-01T00:00:00Z' };
-    loadProject({ ...createDefaultProject(), id: 'row-1' }, row);
+    const row = {
+      id: 'row-1',
+      version: 1,
+      teamId: 'team-1',
+      createdAt: '2026-01-01T00:00:00Z',
+      updatedAt: '2026-01-01T00:00:00Z',
+    };
+    loadProject(createDefaultProject(), row);
     updateProject((draft) => void (draft.name = 'X'), 'Rename');
     setStoredRow({ ...row, teamId: null });
     handleUndo();
@@ -264,10 +302,11 @@ describe('change counter', () => {
   it('an edit that changes nothing does not count; quiet adjustments neither count nor mark unsaved', () => {
     const before = state().changeCount;
     updateProject((draft) => void (draft.bpm = 120), 'Nothing');
-    adjustProjectQuietly((draft) => void (draft.id = 'row-7'));
-    setStoredRow({ version: 7, teamId: null, createdAt: 'c', updatedAt: 'u' });
+    adjustProjectQuietly((draft) => void (draft.notes = 'taken in'));
+    setStoredRow({ id: 'row-7', version: 7, teamId: null, createdAt: 'c', updatedAt: 'u' });
     expect(state()).toMatchObject({ changeCount: before, hasUnsavedChanges: false, undoEntries: [] });
-    expect(state().project.id).toBe('row-7');
+    expect(state().project.notes).toBe('taken in');
+    expect(projectIdOf(state())).toBe('row-7');
     expect(state().storedRow?.version).toBe(7);
     markUnsaved();
     expect(state()).toMatchObject({ changeCount: before + 1, hasUnsavedChanges: true, undoEntries: [] });

@@ -8,10 +8,10 @@ import { useStore } from 'zustand';
 import { createStore } from 'zustand/vanilla';
 import { feedback } from '../../services/feedback';
 import { generateId } from '../ids';
-import { createDefaultProject } from '../model/factories';
+import { createDefaultProject, createUnsavedProjectId } from '../model/factories';
 import type { Project, StoredRow } from '../model/types';
 import { isRefusal, type Outcome } from '../edit/outcome';
-import { listEntries, pushEntry, restoreKeepingIdentity, type HistoryEntry, type HistoryItem } from './history';
+import { listEntries, pushEntry, type HistoryEntry, type HistoryItem } from './history';
 import { clamp } from '../../audio/math';
 
 export type AutoSaveStatus = 'idle' | 'saving' | 'saved' | 'failed';
@@ -37,9 +37,15 @@ export interface TimelineComment {
 }
 
 export interface StudioState {
+  /** The arrangement: what edits change and undo restores. */
   project: Project;
-  /** The stored row beside the project (null until it is first saved); undo never touches it. */
+  /**
+   * The stored row beside the project (null until it is first saved), its id included; undo never
+   * touches it. Read the project's identity through `projectIdOf`.
+   */
   storedRow: StoredRow | null;
+  /** The id an unsaved project goes by ("studio-project-…"); the stored row's replaces it. */
+  unsavedId: string;
   isLoadingProject: boolean;
   isSaving: boolean;
   hasUnsavedChanges: boolean;
@@ -76,6 +82,7 @@ function sessionFor(project: Project, storedRow: StoredRow | null): StudioState 
   return {
     project,
     storedRow,
+    unsavedId: createUnsavedProjectId(),
     isLoadingProject: false,
     isSaving: false,
     hasUnsavedChanges: false,
@@ -103,6 +110,11 @@ export function useStudio<T>(selector: (state: StudioState) => T): T {
   return useStore(studioStore, selector);
 }
 
+/** The open project's identity: its row's id once saved, its unsaved id before. */
+export function projectIdOf(state: Pick<StudioState, 'storedRow' | 'unsavedId'>): string {
+  return state.storedRow?.id ?? state.unsavedId;
+}
+
 const get = () => studioStore.getState();
 const set = (patch: Partial<StudioState>) => studioStore.setState(patch);
 
@@ -111,8 +123,11 @@ export function loadProject(project: Project, storedRow: StoredRow | null = null
   studioStore.setState({ ...sessionFor(project, storedRow), userEmail: get().userEmail }, true);
 }
 
-/** Takes in what the stored row now says (after a save, a refresh or a change of team). */
-export function setStoredRow(storedRow: StoredRow | null): void {
+/**
+ * Takes in what the stored row now says (after a save, a refresh or a change of team); a first
+ * save's row gives the project its lasting id.
+ */
+export function setStoredRow(storedRow: StoredRow): void {
   set({ storedRow });
 }
 
@@ -175,7 +190,7 @@ function step(from: 'undoStack' | 'redoStack'): string | null {
     undoEntries: listEntries(stacks.undoStack),
     redoEntries: listEntries(stacks.redoStack),
     openGroup: null,
-    project: restoreKeepingIdentity(entry.project, state.project),
+    project: entry.project,
     hasUnsavedChanges: true,
     changeCount: state.changeCount + 1,
   });
@@ -236,8 +251,8 @@ export function markUnsaved(): void {
 }
 
 /**
- * Changes the open project without an undo entry and without marking it unsaved: for the id a
- * first save gives it, for stored work taken in, and for addresses swapped for equivalent ones.
+ * Changes the open project without an undo entry and without marking it unsaved: for stored work
+ * taken in, and for addresses swapped for equivalent ones.
  */
 export function adjustProjectQuietly(mutator: ProjectMutator): void {
   set({ project: produce(get().project, (draft) => mutator(draft as Project)) as Project });

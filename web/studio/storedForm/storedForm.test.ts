@@ -118,7 +118,6 @@ describe('rowToProject', () => {
     };
     const project = rowToProject(row, [createTrack({ id: 't' })], null);
     expect(project).toMatchObject({
-      id: 'p',
       name: 'Row',
       bpm: 96,
       length: 61,
@@ -129,13 +128,14 @@ describe('rowToProject', () => {
       tempoChanges: [{ time: 4, bpm: 140 }],
       loopRegion: null,
     });
-    expect(readStoredRow(row)).toEqual({
+    expect(readStoredRow(row.id, row)).toEqual({
+      id: 'p',
       version: 7,
       teamId: 'team',
       createdAt: '2026-01-01T00:00:00Z',
       updatedAt: '2026-01-02T00:00:00Z',
     });
-    expect(project).not.toHaveProperty('version');
+    for (const fact of ['id', 'version']) expect(project).not.toHaveProperty(fact);
     expect(project.markers?.[0]).toMatchObject({ name: 'A', time: 2 });
     expect(project).not.toHaveProperty('key');
     expect(project).not.toHaveProperty('description');
@@ -145,13 +145,12 @@ describe('rowToProject', () => {
   it('a project list row (30 s, master 75) opens at 30 s and 0.75; a missing version reads as 1', () => {
     const row = { id: 'p', name: 'Listed', duration: 30, settings: { masterVolume: 75 } };
     expect(rowToProject(row, [], null)).toMatchObject({ length: 30, masterVolume: 0.75, bpm: 120 });
-    expect(readStoredRow(row).version).toBe(1);
+    expect(readStoredRow(row.id, row).version).toBe(1);
   });
 
   it('round trip: a project written to a row reads back the same', () => {
     const original = {
       ...createDefaultProject(),
-      id: 'p',
       length: 42.25,
       masterVolume: 1.5,
       key: 'F#m',
@@ -159,7 +158,7 @@ describe('rowToProject', () => {
     };
     const fields = JSON.parse(JSON.stringify(projectToRow(original))) as Record<string, unknown>;
     const { tracks } = normaliseStoredTracks(fields.tracks);
-    const back = rowToProject({ ...fields, id: original.id }, tracks, null);
+    const back = rowToProject({ ...fields, id: 'p' }, tracks, null);
     expect(back).toEqual(original);
   });
 });

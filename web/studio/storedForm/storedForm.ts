@@ -135,7 +135,6 @@ export function rowToProject(row: Record<string, unknown>, tracks: Track[], loop
   const bpm = columnNumber(row.bpm);
   const project = readProject({
     ...settings,
-    id: row.id,
     name: row.name,
     bpm: bpm !== undefined && bpm > 0 ? bpm : PROJECT_DEFAULTS.bpm,
     length: readStoredDuration(row.duration),

@@ -4,6 +4,7 @@ import { page } from 'vitest/browser';
 import { ProjectMenu } from '../../pages/studioScreen/projectMenu/ProjectMenu';
 import { backendClient, configureBackend } from '../../services/backend';
 import { createDefaultProject, createTrack } from '../../studio/model/factories';
+import { readStoredRow } from '../../studio/model/read';
 import { loadProject, studioStore, updateProject } from '../../studio/store/studioStore';
 import { cleanup, render } from './render';
 
@@ -33,12 +34,10 @@ const trackNames = () => studioStore.getState().project.tracks.map((t) => t.name
 
 /** A saved project with one track "Drums", and the menu that works on it. */
 function openSavedProjectWithMenu() {
-  loadProject({
-    ...createDefaultProject(),
-    id: projectId,
-    name: 'Menu test',
-    tracks: [createTrack({ name: 'Drums' })],
-  });
+  loadProject(
+    { ...createDefaultProject(), name: 'Menu test', tracks: [createTrack({ name: 'Drums' })] },
+    readStoredRow(projectId, {}),
+  );
   render(<ProjectMenu />);
 }
 

@@ -7,7 +7,8 @@ import { Studio } from '../../pages/studioScreen/Studio';
 import { KeyboardShortcutsProvider } from '../../services/shortcuts/KeyboardShortcutsProvider';
 import { createDefaultProject, createTrack } from '../../studio/model/factories';
 import type { Track } from '../../studio/model/types';
-import { adjustProjectQuietly, loadProject, markSaved, studioStore } from '../../studio/store/studioStore';
+import { readStoredRow } from '../../studio/model/read';
+import { loadProject, markSaved, setStoredRow, studioStore } from '../../studio/store/studioStore';
 import { cleanup, renderRoutes } from './render';
 
 // Screenshots taken here are artefacts for people to look at, written to web/test-results/ (git-ignored);
@@ -47,7 +48,7 @@ function showStudio(address: string) {
 function openStudio(address = '/studio', tracks: Track[] = []) {
   const project = { ...createDefaultProject(), name: 'Night Drive', tracks };
   loadProject(project);
-  return { projectId: project.id, router: showStudio(address) };
+  return { router: showStudio(address) };
 }
 
 async function addFromMenu(item: string): Promise<void> {
@@ -194,15 +195,17 @@ describe('studio page', () => {
   });
 
   it('remembers the view per project and takes the address view first', async () => {
-    const { projectId } = openStudio();
+    openStudio();
+    const projectId = crypto.randomUUID();
+    setStoredRow(readStoredRow(projectId, {}));
     await expect.element(page.getByRole('tab', { name: 'Arrangement' })).toHaveAttribute('aria-selected', 'true');
     await page.getByRole('tab', { name: 'Mixer' }).click();
     await expect.element(page.getByRole('tab', { name: 'Mixer' })).toHaveAttribute('aria-selected', 'true');
     expect(localStorage.getItem(`qv_studio_view_${projectId}`)).toBe('mixer');
 
     cleanup();
-    loadProject({ ...studioStore.getState().project });
-    showStudio('/studio');
+    loadProject({ ...studioStore.getState().project }, studioStore.getState().storedRow);
+    showStudio(`/studio?project=${projectId}`);
     await expect.element(page.getByRole('tab', { name: 'Mixer' })).toHaveAttribute('aria-selected', 'true');
 
     openStudio('/studio?view=session');
@@ -212,7 +215,7 @@ describe('studio page', () => {
   it('keeps the view when a first save gives the project its stored id', async () => {
     openStudio();
     await page.getByRole('tab', { name: 'Mixer' }).click();
-    adjustProjectQuietly((draft) => void (draft.id = crypto.randomUUID()));
+    setStoredRow(readStoredRow(crypto.randomUUID(), {}));
     await expect.element(page.getByRole('tab', { name: 'Mixer' })).toHaveAttribute('aria-selected', 'true');
   });
 

@@ -1,5 +1,5 @@
 import { EFFECT_PARAMS } from '../effectParams.ts';
-import { biquad, chain, composite, gain, hasStereoPanner } from '../graph.ts';
+import { biquad, chain, composite, feedbackLoop, gain, hasStereoPanner } from '../graph.ts';
 import { clamp } from '../../math.ts';
 import { defineEffect } from './define.ts';
 
@@ -10,6 +10,12 @@ export function delaySeconds(syncBpm: number, time: number): number {
   return syncBpm > 0 ? Math.min(DELAY_CAPACITY, (60 / syncBpm) * (time > 0 ? time : 0.5)) : time;
 }
 
+/**
+ * Input → wet echoes → output beside a dry path at unity. Plain: the echoes repeat every D. Ping-pong
+ * (the left line fed by the input and the right line, the right line by the input D/2 late and the
+ * left line through the feedback) unrolled into one loop: left = x at D and 2.5 D, repeating every
+ * 2 D; right = x at 1.5 D plus the left side D later through the feedback.
+ */
 export const delay = defineEffect(EFFECT_PARAMS.delay, (audio, p) => {
   const seconds = delaySeconds(p.syncBpm, p.time);
   const input = gain(audio);
@@ -17,21 +23,22 @@ export const delay = defineEffect(EFFECT_PARAMS.delay, (audio, p) => {
   const wet = gain(audio, p.wet);
   input.connect(gain(audio, 1)).connect(output);
   wet.connect(output);
-  const line = (delayTime: number) => new DelayNode(audio, { maxDelayTime: DELAY_CAPACITY, delayTime });
+  const line = (delayTime: number) =>
+    new DelayNode(audio, { maxDelayTime: Math.max(delayTime, DELAY_CAPACITY), delayTime });
   if (p.pingPong >= 0.5 && hasStereoPanner(audio)) {
-    const a = line(seconds);
-    const b = line(seconds);
-    const offset = line(seconds / 2);
-    input.connect(a);
-    chain(input, offset, b);
-    chain(a, new StereoPannerNode(audio, { pan: -1 }), wet);
-    chain(b, new StereoPannerNode(audio, { pan: 1 }), wet);
-    chain(a, gain(audio, p.feedback), b);
-    b.connect(a);
+    const left = gain(audio);
+    const right = gain(audio);
+    chain(input, line(seconds), left);
+    chain(input, line(2.5 * seconds), left);
+    feedbackLoop(audio, left, left, 2 * seconds, gain(audio, p.feedback));
+    chain(input, line(1.5 * seconds), right);
+    chain(left, gain(audio, p.feedback), line(seconds), right);
+    chain(left, new StereoPannerNode(audio, { pan: -1 }), wet);
+    chain(right, new StereoPannerNode(audio, { pan: 1 }), wet);
   } else {
-    const d = line(seconds);
-    chain(input, d, wet);
-    chain(d, gain(audio, p.feedback), d);
+    const echoes = chain(input, line(seconds), gain(audio));
+    feedbackLoop(audio, echoes, echoes, seconds, gain(audio, p.feedback));
+    echoes.connect(wet);
   }
   return composite(input, output);
 });
@@ -44,11 +51,14 @@ export const multitapDelay = defineEffect(EFFECT_PARAMS['multitap-delay'], (audi
   const wet = gain(audio, p.mix);
   wet.connect(output);
   input.connect(gain(audio, 1 - p.mix)).connect(output);
-  let last: DelayNode | null = null;
   for (let y = 1; y <= taps; y++) {
-    last = new DelayNode(audio, { maxDelayTime: capacity, delayTime: clamp(p.time * y, 0, capacity) });
-    chain(input, last, gain(audio, p.falloff ** (y - 1)), wet);
+    const tap = new DelayNode(audio, { maxDelayTime: capacity, delayTime: clamp(p.time * y, 0, capacity) });
+    chain(input, tap, gain(audio, p.falloff ** (y - 1)), wet);
   }
-  if (p.feedback > 0 && last) chain(last, biquad(audio, 'lowpass', p.damping), gain(audio, p.feedback), input);
+  // The last tap, damped, feeds the input again.
+  if (p.feedback > 0) {
+    const lastTap = clamp(p.time * taps, 0, capacity);
+    feedbackLoop(audio, input, input, lastTap, biquad(audio, 'lowpass', p.damping), gain(audio, p.feedback));
+  }
   return composite(input, output);
 });

@@ -1,12 +1,25 @@
 import { dbToGain } from '../../decibels.ts';
 import { EFFECT_PARAMS } from '../effectParams.ts';
 import { chain, composite, compressor as compressorNode, gain, workletNode } from '../graph.ts';
+import { compressorMakeupGain } from '../compressorMakeup.ts';
 import { linkwitzRiley, threeBandSplit } from '../crossover.ts';
 import { clamp } from '../../math.ts';
 import { defineEffect } from './define.ts';
 
 /** The look-ahead delay of a DynamicsCompressorNode in the browser engines we run on. */
 export const COMPRESSOR_LOOKAHEAD_SECONDS = 0.006;
+
+/**
+ * A band compressor that passes material below its threshold at unity: the browser compressor's
+ * automatic make-up gain, which would lift a quiet band, is divided out.
+ */
+function unityCompressor(
+  audio: BaseAudioContext,
+  options: Required<Pick<DynamicsCompressorOptions, 'threshold' | 'knee' | 'ratio' | 'attack' | 'release'>>,
+): AudioNode {
+  const node = compressorNode(audio, options);
+  return composite(node, chain(node, gain(audio, 1 / compressorMakeupGain(options))));
+}
 
 /** A compressor followed by a make-up gain, as one node. */
 function withMakeup(audio: BaseAudioContext, node: AudioNode, makeupDb: number): AudioNode {
@@ -75,7 +88,7 @@ export const deEsser = defineEffect(EFFECT_PARAMS['de-esser'], (audio, p) => {
   // or the two halves would comb-filter each other around the crossover.
   chain(low.output, new DelayNode(audio, { maxDelayTime: 1, delayTime: COMPRESSOR_LOOKAHEAD_SECONDS }), output);
   input.connect(high.input);
-  const sibilance = compressorNode(audio, {
+  const sibilance = unityCompressor(audio, {
     threshold: p.threshold,
     ratio: p.amount,
     attack: 0.001,
@@ -90,21 +103,21 @@ export const multibandCompressor = defineEffect(EFFECT_PARAMS['multiband-compres
   const a = p.lowCrossover;
   const b = clamp(p.highCrossover, 1.5 * a, 16000);
   const input = gain(audio);
-  const output = gain(audio, dbToGain(p.makeupGain) / 1.5);
+  const output = gain(audio, dbToGain(p.makeupGain));
   const bands = threeBandSplit(audio, input, a, b);
   chain(
     bands.low,
-    compressorNode(audio, { threshold: p.lowThreshold, ratio: p.lowRatio, attack: 0.01, release: 0.2, knee: 6 }),
+    unityCompressor(audio, { threshold: p.lowThreshold, ratio: p.lowRatio, attack: 0.01, release: 0.2, knee: 6 }),
     output,
   );
   chain(
     bands.mid,
-    compressorNode(audio, { threshold: p.midThreshold, ratio: p.midRatio, attack: 0.005, release: 0.12, knee: 6 }),
+    unityCompressor(audio, { threshold: p.midThreshold, ratio: p.midRatio, attack: 0.005, release: 0.12, knee: 6 }),
     output,
   );
   chain(
     bands.high,
-    compressorNode(audio, { threshold: p.highThreshold, ratio: p.highRatio, attack: 0.002, release: 0.08, knee: 6 }),
+    unityCompressor(audio, { threshold: p.highThreshold, ratio: p.highRatio, attack: 0.002, release: 0.08, knee: 6 }),
     output,
   );
   return composite(input, output);

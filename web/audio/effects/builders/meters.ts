@@ -1,6 +1,6 @@
 import { registerAnalysers, unregisterAnalysers } from '../analysisRegistry.ts';
 import { EFFECT_PARAMS } from '../effectParams.ts';
-import { composite, gain, hasChannelRouting } from '../graph.ts';
+import { composite, gain, hasChannelRouting, splitStereo } from '../graph.ts';
 import { clamp } from '../../math.ts';
 import { defineEffect } from './define.ts';
 
@@ -23,8 +23,7 @@ export const spectrumAnalyzer = defineEffect(EFFECT_PARAMS['spectrum-analyzer'],
 export const phaseMeter = defineEffect(EFFECT_PARAMS['phase-meter'], (audio, _p, insert) => {
   const input = gain(audio);
   if (!hasChannelRouting(audio)) return input;
-  const splitter = new ChannelSplitterNode(audio, { numberOfOutputs: 2 });
-  input.connect(splitter);
+  const splitter = splitStereo(audio, input);
   const sides = [0, 1].map((channel) => {
     const analyser = new AnalyserNode(audio, { fftSize: 1024, smoothingTimeConstant: 0 });
     splitter.connect(analyser, channel);

@@ -1,5 +1,5 @@
 import { EFFECT_PARAMS } from '../effectParams.ts';
-import { biquad, chain, composite, gain, hasStereoPanner, lfo, workletNode } from '../graph.ts';
+import { biquad, chain, composite, feedbackLoop, gain, hasStereoPanner, lfo, workletNode } from '../graph.ts';
 import { defineEffect } from './define.ts';
 import { clamp } from '../../math.ts';
 
@@ -14,15 +14,20 @@ function wetDryMixer(audio: BaseAudioContext, w: number, innerIn: AudioNode, inn
 }
 
 /**
- * A modulated short delay. A feedback loop goes back into the delay itself, so it always contains
- * the DelayNode that Web Audio requires in every cycle.
+ * A modulated short delay. With feedback the delayed voice feeds itself through a second line, moved
+ * by the same LFO, so every repeat comes round after the modulated delay.
  */
 const modulatedDelay = (params: typeof EFFECT_PARAMS.chorus | typeof EFFECT_PARAMS.flanger) =>
   defineEffect(params, (audio, p, _insert, context) => {
     const line = new DelayNode(audio, { maxDelayTime: 0.02, delayTime: p.delay });
-    lfo(audio, context, p.rate, p.depth, line.delayTime);
-    if (p.feedback > 0) chain(line, gain(audio, p.feedback), line);
-    return wetDryMixer(audio, p.wet, line, line);
+    if (p.feedback <= 0) {
+      lfo(audio, context, p.rate, p.depth, line.delayTime);
+      return wetDryMixer(audio, p.wet, line, line);
+    }
+    const voice = chain(line, gain(audio));
+    const loop = feedbackLoop(audio, voice, voice, p.delay, gain(audio, p.feedback));
+    lfo(audio, context, p.rate, p.depth, [line.delayTime, loop.delayTime]);
+    return wetDryMixer(audio, p.wet, line, voice);
   });
 
 export const chorus = modulatedDelay(EFFECT_PARAMS.chorus);
@@ -37,12 +42,9 @@ export const phaser = defineEffect(EFFECT_PARAMS.phaser, (audio, p, _insert, con
     return node;
   });
   const last = chain(entry, ...filters);
-  if (p.feedback > 0) {
-    // Web Audio mutes any cycle without a DelayNode (here the whole phaser); one render quantum of
-    // delay keeps the feedback path legal.
-    const loopDelay = new DelayNode(audio, { maxDelayTime: 1, delayTime: 128 / audio.sampleRate });
-    chain(last, gain(audio, p.feedback), loopDelay, entry);
-  }
+  // The feedback has no delay of its own; the loop's DelayNode, which Web Audio requires in every
+  // cycle, makes it the shortest a cycle allows.
+  if (p.feedback > 0) feedbackLoop(audio, last, entry, 0, gain(audio, p.feedback));
   return wetDryMixer(audio, p.wet, entry, last);
 });
 

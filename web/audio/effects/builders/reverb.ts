@@ -1,5 +1,5 @@
 import { EFFECT_PARAMS, PROCESSOR_PARAMS } from '../effectParams.ts';
-import { biquad, chain, composite, gain, workletNode, type EffectBuildContext } from '../graph.ts';
+import { biquad, chain, composite, feedbackLoop, gain, workletNode, type EffectBuildContext } from '../graph.ts';
 import { gatedConvolver, generateImpulse, impulseBuffer } from '../impulseNodes.ts';
 import { normaliseReverbParams, type ReverbParams } from '../reverbParams.ts';
 import { defineEffect, type BuildableInsert } from './define.ts';
@@ -125,12 +125,18 @@ export const shimmerReverb = defineEffect(EFFECT_PARAMS['shimmer-reverb'], (audi
   const engine = reverbEngine(audio, insert.type, reverbParams, context);
   if (p.shimmer > 0) {
     const shifter = workletNode(audio, insert.type, 'pitch-shift-processor', { semitones: 12 });
-    if (shifter) {
-      // A cycle without a DelayNode is muted by Web Audio, which would silence the whole reverb;
-      // one render quantum of delay keeps the octave-up feedback loop audible.
-      const loopDelay = new DelayNode(audio, { maxDelayTime: 1, delayTime: 128 / audio.sampleRate });
-      chain(engine.output, biquad(audio, 'highpass', 400), shifter, gain(audio, p.shimmer), loopDelay, engine.input);
-    }
+    // The octave-up feedback has no delay of its own; the loop's DelayNode, which Web Audio requires
+    // in every cycle (a cycle without one is muted, silencing the whole reverb), adds the least it can.
+    if (shifter)
+      feedbackLoop(
+        audio,
+        engine.output,
+        engine.input,
+        0,
+        biquad(audio, 'highpass', 400),
+        shifter,
+        gain(audio, p.shimmer),
+      );
   }
   const { input, output } = wetDry(audio, p.mix, engine.input, engine.output);
   if (engine.worklet) attachNamed(input, { decay: engine.params.decay!, size: engine.params.size! });

@@ -1,7 +1,7 @@
 import { dbToGain } from '../../decibels.ts';
 import { EFFECT_PARAMS } from '../effectParams.ts';
 import { linkwitzRiley, threeBandSplit } from '../crossover.ts';
-import { chain, composite, gain, hasChannelRouting } from '../graph.ts';
+import { chain, composite, gain, hasChannelRouting, splitStereo } from '../graph.ts';
 import { clamp } from '../../math.ts';
 import { defineEffect } from './define.ts';
 
@@ -42,8 +42,7 @@ function midSideMatrix(
   sideGain: number,
   output: AudioNode,
 ): void {
-  const splitter = new ChannelSplitterNode(audio, { numberOfOutputs: 2 });
-  source.connect(splitter);
+  const splitter = splitStereo(audio, source);
   const left = gain(audio, 0.5);
   const right = gain(audio, 0.5);
   const rightNegated = gain(audio, -0.5);

@@ -3,7 +3,7 @@ import { useEffect } from 'react';
 import { moveCursor, useCollaborationState, type Collaborator } from '../../../studio/collaboration/session';
 import { siteOrigin } from '../../../services/native/siteOrigin';
 import { useCollaboration } from '../../../studio/collaboration/useCollaboration';
-import { useStudio } from '../../../studio/store/studioStore';
+import { projectIdOf, useStudio } from '../../../studio/store/studioStore';
 import { Button } from '../../../ui/Button';
 import { showNotice } from '../../../ui/notices';
 import { studioLink } from '../share/shareRules';
@@ -45,7 +45,7 @@ function useCursorSharing(active: boolean): void {
 
 /** Who is in the project now, while its collaboration channel is open; and the studio link to hand out. */
 export function PresenceBar() {
-  const projectId = useStudio((s) => s.project.id);
+  const projectId = useStudio(projectIdOf);
   useCollaboration(projectId);
   const status = useCollaborationState((s) => s.status);
   const collaborators = useCollaborationState((s) => s.collaborators);

@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { useStudio } from '../../../studio/store/studioStore';
+import { projectIdOf, useStudio } from '../../../studio/store/studioStore';
 import { Button } from '../../../ui/Button';
 import { ProjectDialog } from './ProjectDialog';
 import { exportToFile } from './projectFile';
@@ -7,6 +7,7 @@ import { exportToFile } from './projectFile';
 /** Export options: embed the clips' audio, and which tracks to write (all by default). */
 export function ExportDialog({ open, onOpenChange }: { open: boolean; onOpenChange: (open: boolean) => void }) {
   const project = useStudio((s) => s.project);
+  const projectId = useStudio(projectIdOf);
   const [embedAudio, setEmbedAudio] = useState(false);
   const [left, setLeft] = useState<ReadonlySet<string>>(new Set());
   const [busy, setBusy] = useState(false);
@@ -23,7 +24,7 @@ export function ExportDialog({ open, onOpenChange }: { open: boolean; onOpenChan
     setBusy(true);
     try {
       const partial = chosen.length < project.tracks.length ? chosen.map((t) => t.name) : undefined;
-      if (await exportToFile(project, embedAudio, partial)) onOpenChange(false);
+      if (await exportToFile({ ...project, id: projectId }, embedAudio, partial)) onOpenChange(false);
     } finally {
       setBusy(false);
     }

@@ -1,7 +1,7 @@
 import { DropdownMenu } from 'radix-ui';
 import { useEffect, useState } from 'react';
 import { ensureMainBranch } from '../../../studio/persistence/branches';
-import { useStudio } from '../../../studio/store/studioStore';
+import { projectIdOf, useStudio } from '../../../studio/store/studioStore';
 import { Button } from '../../../ui/Button';
 import { ChevronDownIcon, ProjectIcon } from '../../../ui/icons';
 import { MENU_CLASSES, MENU_ITEM_CLASSES } from '../../../ui/Menu';
@@ -21,7 +21,7 @@ const ITEMS: [dialog: Exclude<Open, null>, label: string][] = [
 
 /** The project menu: the project file, its versions and its branches. */
 export function ProjectMenu() {
-  const projectId = useStudio((s) => s.project.id);
+  const projectId = useStudio(projectIdOf);
   const loading = useStudio((s) => s.isLoadingProject);
   const [open, setOpen] = useState<Open>(null);
 

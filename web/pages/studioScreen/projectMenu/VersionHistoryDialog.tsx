@@ -1,7 +1,7 @@
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useState } from 'react';
-import { studioStore, useStudio } from '../../../studio/store/studioStore';
-import { isUnsavedProjectId } from '../../../studio/persistence/openProject';
+import { projectIdOf, studioStore, useStudio } from '../../../studio/store/studioStore';
+import { isUnsavedProjectId } from '../../../studio/model/factories';
 import {
   HISTORY_EMPTY,
   listVersions,
@@ -17,7 +17,7 @@ import { classes } from '../../../ui/classes';
 import { INPUT_CLASSES } from '../../../ui/TextField';
 
 export function VersionHistoryDialog({ open, onOpenChange }: { open: boolean; onOpenChange: (open: boolean) => void }) {
-  const projectId = useStudio((s) => s.project.id);
+  const projectId = useStudio(projectIdOf);
   const name = useStudio((s) => s.project.name);
   const [snapshotName, setSnapshotName] = useState('');
   const cache = useQueryClient();

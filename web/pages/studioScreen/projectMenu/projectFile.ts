@@ -1,7 +1,11 @@
 /** The project menu's file operations: what they write or read, and what the user is told. */
 import { saveDownload } from '../../../services/native/downloads';
-import type { Project } from '../../../studio/model/types';
-import { exportProjectJSON, importProjectJSON, type ImportMode } from '../../../studio/projectFile/projectJson';
+import {
+  exportProjectJSON,
+  importProjectJSON,
+  type FileProject,
+  type ImportMode,
+} from '../../../studio/projectFile/projectJson';
 import { showNotice } from '../../../ui/notices';
 
 export const PROJECT_FILE_SUFFIX = '.quorvale.json';
@@ -11,7 +15,7 @@ export function projectFileName(projectName: string): string {
   return `${projectName.trim() || 'Untitled Project'}${PROJECT_FILE_SUFFIX}`;
 }
 
-export async function exportToFile(project: Project, embedAudio: boolean, trackNames?: string[]): Promise<boolean> {
+export async function exportToFile(project: FileProject, embedAudio: boolean, trackNames?: string[]): Promise<boolean> {
   const { text, message } = await exportProjectJSON(project, { embedAudio, trackNames });
   const result = await saveDownload(new Blob([text], { type: 'application/json' }), projectFileName(project.name));
   if (result.kind === 'failed') return false;

@@ -1,7 +1,6 @@
 import { useEffect, useState } from 'react';
 import { recentProjects } from '../../../services/browserStorage/recentList';
 import { startAutosave } from '../../../studio/persistence/autosave';
-import { isUnsavedProjectId } from '../../../studio/persistence/openProject';
 import { refreshOnReturn } from '../../../studio/persistence/refreshOnReturn';
 import { studioStore, type StudioState } from '../../../studio/store/studioStore';
 import { showNotice } from '../../../ui/notices';
@@ -53,13 +52,11 @@ export function useConnectionState(): boolean {
 export function useRecentProjectEntry(): void {
   useEffect(() => {
     const push = ({ project, storedRow }: StudioState) => {
-      if (!isUnsavedProjectId(project.id)) {
-        recentProjects.push({ id: project.id, name: project.name, updatedAt: storedRow?.updatedAt });
-      }
+      if (storedRow) recentProjects.push({ id: storedRow.id, name: project.name, updatedAt: storedRow.updatedAt });
     };
     push(studioStore.getState());
     return studioStore.subscribe((state, previous) => {
-      if (state.project.id !== previous.project.id || state.project.name !== previous.project.name) push(state);
+      if (state.storedRow?.id !== previous.storedRow?.id || state.project.name !== previous.project.name) push(state);
     });
   }, []);
 }

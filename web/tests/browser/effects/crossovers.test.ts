@@ -59,8 +59,8 @@ describe('crossovers sum flat within 0.1 dB from 20 Hz to 20 kHz', () => {
     ['mono-maker', { frequency: 500 }, 0],
     ['stereo-imager', { lowWidth: 1, midWidth: 1, highWidth: 1 }, 0],
     ['stereo-imager', { lowCrossover: 1000, highCrossover: 1200, lowWidth: 1, midWidth: 1, highWidth: 1 }, 0],
-    // Ratio 1 keeps the band compressors linear; the sum then sits at the 1/1.5 output trim.
-    ['multiband-compressor', { lowRatio: 1, midRatio: 1, highRatio: 1 }, 20 * Math.log10(1 / 1.5)],
+    // Ratio 1 keeps the band compressors linear.
+    ['multiband-compressor', { lowRatio: 1, midRatio: 1, highRatio: 1 }, 0],
     ['de-esser', { amount: 1, frequency: 6000 }, 0],
   ];
   it.each(effects)('%s %j', async (type, parameters, referenceDb) => {

@@ -2,7 +2,9 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { EFFECT_BUILDERS, buildEffectNode, createEffectBuildContext } from '../../../audio/effects/buildEffectNode';
 import { getAnalysers } from '../../../audio/effects/analysisRegistry';
 import { EFFECT_PARAMS } from '../../../audio/effects/effectParams';
-import { insertOf, impulse, maxDifference, noise, peak, renderEffect, rms } from './renderEffect';
+import { compressorMakeupGain } from '../../../audio/effects/compressorMakeup';
+import type { BuildableInsert } from '../../../audio/effects/buildEffectNode';
+import { insertOf, impulse, levelChangeDb, maxDifference, noise, peak, renderEffect, rms, sine } from './renderEffect';
 
 const TYPES = Object.keys(EFFECT_BUILDERS);
 const stereoNoise = (frames: number) => [noise(frames, 0.5, 1), noise(frames, 0.5, 2)] as const;
@@ -18,18 +20,69 @@ describe('every effect type', () => {
     expect(rms(left) + rms(right)).toBeGreaterThan(0);
   });
 
-  // Every parameter far beyond its range (or not a number): a builder that skipped its clamps
-  // would throw on a node option or produce non-finite or runaway output.
+  // Every parameter far beyond its range (or not a number) sounds exactly like its bound (or its
+  // default): a builder that skipped a clamp would throw on a node option, produce non-finite output,
+  // or differ from the clamped render.
   it.each(TYPES.flatMap((type) => [1e12, -1e12, NaN].map((value) => [type, value] as const)))(
-    '%s keeps every parameter in range when all are %d',
+    '%s takes every parameter at %d as its clamped value',
     async (type, value) => {
       const table = EFFECT_PARAMS[type as keyof typeof EFFECT_PARAMS];
-      const parameters = Object.fromEntries(Object.keys(table).map((name) => [name, value]));
-      const [left, right] = await renderEffect(insertOf(type, parameters), stereoNoise(1024));
+      const names = Object.keys(table) as (keyof typeof table)[];
+      const bound = ([defaultValue, lo, hi]: readonly [number, number, number]) =>
+        Number.isNaN(value) ? defaultValue : value > 0 ? hi : lo;
+      const extreme = Object.fromEntries(names.map((name) => [name, value]));
+      const clamped = Object.fromEntries(names.map((name) => [name, bound(table[name])]));
+      const [left, right] = await renderEffect(insertOf(type, extreme), stereoNoise(1024));
+      const expected = await renderEffect(insertOf(type, clamped), stereoNoise(1024));
       expect(left.every(Number.isFinite) && right.every(Number.isFinite)).toBe(true);
-      expect(Math.max(peak(left), peak(right))).toBeLessThan(100);
+      // Not bit-exact: Chromium's vector paths may round modulated delays differently between runs.
+      expect(maxDifference(left, expected[0])).toBeLessThan(1e-4);
+      expect(maxDifference(right, expected[1])).toBeLessThan(1e-4);
     },
   );
+
+  // The bounds themselves, from the documented ranges: the gain an out-of-range value ends up at.
+  const compressorMakeupDb = 20 * Math.log10(compressorMakeupGain({ threshold: -24, knee: 30, ratio: 12 }));
+  const clampedGains: [string, Record<string, number>, number | 'noise', number][] = [
+    ['utility', { gain: 1e12 }, 'noise', 24],
+    ['utility', { gain: -1e12 }, 'noise', -24],
+    ['reverb', { wet: -1e12, dry: 1e12 }, 'noise', 20 * Math.log10(4)],
+    ['eq', { frequency: 1000, q: 1, gain: 1e12 }, 1000, 40],
+    ['eq', { frequency: 1000, q: 1, gain: -1e12 }, 1000, -40],
+    ['graphic-eq', { band5: 1e12 }, 1000, 12],
+    ['graphic-eq', { band5: -1e12 }, 1000, -12],
+    // Quiet material below the threshold: the make-up parameter plus the compressor's own.
+    ['compressor', { makeupGain: 1e12 }, 1000, 24 + compressorMakeupDb],
+    [
+      'glue-compressor',
+      { makeupGain: -1e12 },
+      1000,
+      -24 + 20 * Math.log10(compressorMakeupGain({ threshold: -18, knee: 12, ratio: 2 })),
+    ],
+  ];
+  it.each(clampedGains)('%s %j on %s comes out at %d dB', async (type, parameters, signal, expectedDb) => {
+    if (signal === 'noise') {
+      const input = stereoNoise(1024);
+      const [left, right] = await renderEffect(insertOf(type, parameters), input);
+      const k = 10 ** (expectedDb / 20);
+      expect(
+        maxDifference(
+          left,
+          input[0].map((v) => v * k),
+        ),
+      ).toBeLessThan(1e-5 * k);
+      expect(
+        maxDifference(
+          right,
+          input[1].map((v) => v * k),
+        ),
+      ).toBeLessThan(1e-5 * k);
+    } else {
+      const input = sine(signal, -70, 48000);
+      const [left] = await renderEffect(insertOf(type, parameters), [input], { sampleRate: 48000 });
+      expect(levelChangeDb(left, input)).toBeCloseTo(expectedDb, 1);
+    }
+  });
 });
 
 describe('neutral settings are transparent', () => {
@@ -68,6 +121,44 @@ describe('neutral settings are transparent', () => {
     const output = await renderEffect(insertOf(type, parameters), input);
     expect(maxDifference(output[0], input[0])).toBeLessThan(1e-5);
     expect(maxDifference(output[1], input[1])).toBeLessThan(1e-5);
+  });
+});
+
+describe('a mono source through an effect that splits channels', () => {
+  // A channel splitter takes a mono input as [x, 0]: without an explicit up-mix the signal comes
+  // out on the left only.
+  it.each([
+    ['mid-side', { midGain: 1, sideGain: 1 }],
+    ['mid-side', { midGain: 1, sideGain: 4 }],
+    ['stereo-imager', { lowWidth: 0, midWidth: 1, highWidth: 2 }],
+  ])('%s %j gives the same signal on both sides', async (type, parameters) => {
+    const input = noise(2048);
+    const [left, right] = await renderEffect(insertOf(type, parameters), [input]);
+    expect(maxDifference(left, right)).toBeLessThan(1e-6);
+    // The stereo imager's band split is an all-pass: the level, not the waveform, is kept.
+    if (type === 'mid-side') expect(maxDifference(left, input)).toBeLessThan(1e-6);
+    else expect(rms(left) / rms(input)).toBeCloseTo(1, 1);
+  });
+
+  it('a phase meter reads the mono source on both of its analysers', async () => {
+    const audio = new OfflineAudioContext({ numberOfChannels: 2, length: 2048, sampleRate: 8000 });
+    const buffer = audio.createBuffer(1, 2048, 8000);
+    buffer.copyToChannel(noise(2048), 0);
+    const source = new AudioBufferSourceNode(audio, { buffer });
+    source.connect(
+      buildEffectNode(insertOf('phase-meter', {}, { id: 'mono-meter' }), audio, createEffectBuildContext()),
+    );
+    source.start();
+    await audio.startRendering();
+    const reads = (getAnalysers('mono-meter') ?? []).map((analyser) => {
+      const data = new Float32Array(analyser.fftSize);
+      analyser.getFloatTimeDomainData(data);
+      return data;
+    });
+    expect(reads).toHaveLength(2);
+    const [left, right] = reads as [Float32Array, Float32Array];
+    expect(rms(left)).toBeGreaterThan(0.1);
+    expect(maxDifference(left, right)).toBe(0);
   });
 });
 
@@ -190,7 +281,62 @@ describe('worklet fallbacks', () => {
     expect(warn).toHaveBeenCalledWith(expect.stringMatching(/noise-gate.*gate-processor/), expect.anything());
   });
 
-  const fallbacks: [string, string, Record<string, number>, string][] = [
+  /** Renders without the worklet processors, so the builders take their fallbacks. */
+  const renderFallback = (insert: BuildableInsert, input: readonly Float32Array[], sampleRate = 8000) =>
+    renderEffect(insert, input, { worklets: false, sampleRate });
+
+  // Each check fails for a plain pass-through.
+  const behaviours = {
+    'passes through': async (insert: BuildableInsert) => {
+      const input = stereoNoise(2048);
+      const [left, right] = await renderFallback(insert, input);
+      expect(maxDifference(left, input[0])).toBeLessThan(1e-6);
+      expect(maxDifference(right, input[1])).toBeLessThan(1e-6);
+    },
+    // A sine 20 dB louder comes out less than 19 dB louder.
+    compresses: async (insert: BuildableInsert) => {
+      const loud = sine(250, -1, 8000);
+      const quiet = sine(250, -21, 8000);
+      const [loudOut] = await renderFallback(insert, [loud]);
+      const [quietOut] = await renderFallback(insert, [quiet]);
+      const stepDb = 20 + levelChangeDb(loudOut, loud) - levelChangeDb(quietOut, quiet);
+      expect(stepDb).toBeLessThan(19);
+      expect(stepDb).toBeGreaterThan(0);
+    },
+    // A quiet 16 kHz sine comes out 2 + 3 × 0.8 dB louder than a quiet 200 Hz one.
+    shelves: async (insert: BuildableInsert) => {
+      const [low, high] = [sine(200, -40, 48000), sine(16000, -40, 48000)];
+      const [lowOut] = await renderFallback(insert, [low], 48000);
+      const [highOut] = await renderFallback(insert, [high], 48000);
+      expect(levelChangeDb(highOut, high) - levelChangeDb(lowOut, low)).toBeCloseTo(4.4, 0);
+    },
+    // Four bits: every sample lands on a step of 1/16, at most half a step from the input.
+    shapes: async (insert: BuildableInsert) => {
+      const input = stereoNoise(2048);
+      const [left] = await renderFallback(insert, input);
+      const onStep = left.filter((v) => Math.abs(v * 16 - Math.round(v * 16)) < 1e-4).length;
+      expect(onStep / left.length).toBeGreaterThan(0.99);
+      expect(maxDifference(left, input[0])).toBeLessThanOrEqual(1 / 32 + 1e-4);
+      expect(maxDifference(left, input[0])).toBeGreaterThan(0.02);
+    },
+    // An impulse leaves a tail, different on each side, long after it has passed.
+    convolves: async (insert: BuildableInsert) => {
+      const [left, right] = await renderFallback(insert, [impulse(4000), impulse(4000)]);
+      expect(rms(left, 800, 1600)).toBeGreaterThan(1e-3);
+      expect(maxDifference(left.subarray(800), right.subarray(800))).toBeGreaterThan(1e-3);
+    },
+    // A +6 dB band stays +6 dB for a quiet and a loud signal alike.
+    static: async (insert: BuildableInsert) => {
+      for (const db of [-50, -6]) {
+        const input = sine(1000, db, 8000);
+        const [output] = await renderFallback(insert, [input]);
+        expect(levelChangeDb(output, input)).toBeCloseTo(6, 1);
+      }
+    },
+  };
+
+  const loudBand = { id: 'b', frequency: 1000, q: 1, gainDb: 6, thresholdDb: -60, ratio: 8, mode: 'cut' };
+  const fallbacks: [string, string, Record<string, number>, keyof typeof behaviours, Partial<BuildableInsert>?][] = [
     ['noise-gate', 'gate-processor', {}, 'passes through'],
     ['pitch-shift', 'pitch-shift-processor', { semitones: 7 }, 'passes through'],
     ['frequency-shifter', 'freq-shift-processor', {}, 'passes through'],
@@ -199,20 +345,16 @@ describe('worklet fallbacks', () => {
     ['transient-shaper', 'transient-processor', {}, 'compresses'],
     ['noise-removal', 'spectral-gate-processor', {}, 'compresses'],
     ['vocal-tuning', 'autotune-processor', {}, 'shelves'],
-    ['bitcrusher', 'bitcrush-processor', { bits: 16 }, 'shapes'],
-    ['reverb', 'reverb-processor', {}, 'convolves'],
-    ['dynamic-eq', 'dyneq-detector-processor', {}, 'static'],
+    ['bitcrusher', 'bitcrush-processor', { bits: 4 }, 'shapes'],
+    ['reverb', 'reverb-processor', { wet: 1, dry: 0 }, 'convolves'],
+    ['dynamic-eq', 'dyneq-detector-processor', {}, 'static', { dynamicBands: [loudBand] }],
   ];
   it.each(fallbacks)(
     '%s without "%s" %j %s, with a warning naming both',
-    async (type, processor, parameters, behaviour) => {
+    async (type, processor, parameters, behaviour, extra) => {
       const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
-      const input = stereoNoise(2048);
-      const output = await renderEffect(insertOf(type, parameters), input, { worklets: false });
+      await behaviours[behaviour](insertOf(type, parameters, extra));
       expect(warn).toHaveBeenCalledWith(expect.stringMatching(new RegExp(`${type}.*${processor}`)), expect.anything());
-      expect(output[0].every(Number.isFinite)).toBe(true);
-      if (behaviour === 'passes through') expect(maxDifference(output[0], input[0])).toBeLessThan(1e-6);
-      else expect(rms(output[0])).toBeGreaterThan(0.01);
       if (type === 'dynamic-eq')
         expect(warn).toHaveBeenCalledWith('dynamic-eq: detector worklet unavailable, band is static');
     },

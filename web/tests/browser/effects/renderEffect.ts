@@ -56,6 +56,26 @@ export function noise(frames: number, amplitude = 0.5, seed = 1): Float32Array<A
   });
 }
 
+/** A sine at `db` dBFS. */
+export function sine(
+  frequency: number,
+  db: number,
+  sampleRate: number,
+  frames = sampleRate,
+): Float32Array<ArrayBuffer> {
+  const amplitude = 10 ** (db / 20);
+  return Float32Array.from(
+    { length: frames },
+    (_, i) => amplitude * Math.sin((2 * Math.PI * frequency * i) / sampleRate),
+  );
+}
+
+/** Output level against input level in dB, over the second half (after detectors have settled). */
+export function levelChangeDb(output: Float32Array, input: Float32Array): number {
+  const half = Math.floor(input.length / 2);
+  return 20 * Math.log10(rms(output, half, input.length) / rms(input, half));
+}
+
 export function impulse(frames: number, at = 0): Float32Array<ArrayBuffer> {
   const signal = new Float32Array(frames);
   signal[at] = 1;
