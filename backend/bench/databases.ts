@@ -5,20 +5,17 @@
  * two processes sharing it.
  */
 import type { SupabaseClient } from '@supabase/supabase-js';
-import { spawn, type ChildProcessWithoutNullStreams } from 'node:child_process';
 import { cp, mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { startBackend } from '../src/index.js';
-import { connect, templateFolder } from '../tests/harness.js';
+import { connect, startBackendProcess, templateFolder, type BackendProcess } from '../tests/harness.js';
 import { startPostgres } from '../tests/postgres-server.js';
 import { report, timeInTurn } from './measure.js';
 
 const ROUNDS = 500;
 const CLIENTS = 50;
 const LOAD_SECONDS = 5;
-const main = fileURLToPath(new URL('../src/main.ts', import.meta.url));
 
 /** A signed-in user with a project list, and the two calls measured. */
 async function workload(url: string, anonKey: string, name: string) {
@@ -61,25 +58,6 @@ async function throughput(sessions: SupabaseClient[], work: Awaited<ReturnType<t
   return done / LOAD_SECONDS;
 }
 
-/** A backend process of its own on the database; resolves with its address once it answers. */
-function backendProcess(
-  databaseUrl: string,
-  dataDir: string,
-): Promise<{ child: ChildProcessWithoutNullStreams; url: string }> {
-  const child = spawn(process.execPath, ['--import', 'tsx', main, '--port', '0', '--data-dir', dataDir], {
-    env: { ...process.env, DATABASE_URL: databaseUrl },
-  });
-  let output = '';
-  return new Promise((resolve, reject) => {
-    child.stdout.on('data', (chunk: Buffer) => {
-      output += chunk.toString();
-      const url = /Local backend: (\S+)/.exec(output)?.[1];
-      if (url) resolve({ child, url });
-    });
-    child.once('close', (code) => reject(new Error(`a backend process ended (${code}): ${output}`)));
-  });
-}
-
 export async function benchDatabases(): Promise<void> {
   const server = await startPostgres();
   const folders: string[] = [];
@@ -87,7 +65,7 @@ export async function benchDatabases(): Promise<void> {
     folders.push(await mkdtemp(join(tmpdir(), 'quorvale-bench-databases-')));
     return folders.at(-1)!;
   };
-  const processes: ChildProcessWithoutNullStreams[] = [];
+  const processes: BackendProcess[] = [];
   try {
     await server.admin('create database bench');
     const databaseUrl = server.url('bench');
@@ -113,28 +91,25 @@ export async function benchDatabases(): Promise<void> {
 
     // Separate processes, so that two of them have two event loops.
     const shared = await folder();
-    const first = await backendProcess(databaseUrl, shared);
-    processes.push(first.child);
-    const second = await backendProcess(databaseUrl, shared);
-    processes.push(second.child);
-    const keyOf = async (url: string) =>
-      ((await (await fetch(`${url}/health`)).json()) as { publicKey: string }).publicKey;
-    const work = await workload(first.url, await keyOf(first.url), 'load');
+    const first = await startBackendProcess(shared, databaseUrl);
+    processes.push(first);
+    const second = await startBackendProcess(shared, databaseUrl);
+    processes.push(second);
+    const work = await workload(first.url, first.anonKey, 'load');
     const { session } = (await work.client.auth.getSession()).data;
-    const sessionOn = async (url: string) => {
-      const client = connect(url, await keyOf(url));
+    const sessionOn = async (backend: BackendProcess) => {
+      const client = connect(backend.url, backend.anonKey);
       await client.auth.setSession(session!);
       return client;
     };
-    const one = await throughput([await sessionOn(first.url)], work);
-    const two = await throughput([await sessionOn(first.url), await sessionOn(second.url)], work);
+    const one = await throughput([await sessionOn(first)], work);
+    const two = await throughput([await sessionOn(first), await sessionOn(second)], work);
     console.log(
       `backend throughput: ${CLIENTS} clients listing and saving for ${LOAD_SECONDS} s on one PostgreSQL server: ` +
         `one process ${one.toFixed(0)} requests/s, two processes ${two.toFixed(0)} requests/s (×${(two / one).toFixed(2)})`,
     );
   } finally {
-    for (const child of processes) child.kill('SIGTERM');
-    await Promise.all(processes.map((child) => new Promise((resolve) => child.once('close', resolve))));
+    await Promise.all(processes.map((backend) => backend.stop()));
     await server.stop();
     for (const made of folders) await rm(made, { recursive: true, force: true });
   }

@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import type { RealtimeChannel, SupabaseClient } from '@supabase/supabase-js';
 import { startBackend, type RunningBackend } from '../src/index.js';
-import { connect, freshInstallation } from './harness.js';
+import { connect, freshInstallation, until } from './harness.js';
 import { POSTGRES_SERVER_VARIABLE } from './postgres-server.js';
 
 // Two backend processes' worth of service on one PostgreSQL database and one shared data folder.
@@ -44,19 +44,6 @@ async function sameSessionOn(backend: RunningBackend, client: SupabaseClient): P
   const { error } = await other.auth.setSession(session!);
   assert.equal(error, null, 'the other process knows the session');
   return other;
-}
-
-function until<T>(what: string, check: () => T | undefined, ms = 5000): Promise<T> {
-  const started = Date.now();
-  return new Promise((resolve, reject) => {
-    const poll = () => {
-      const value = check();
-      if (value !== undefined) return resolve(value);
-      if (Date.now() - started > ms) return reject(new Error(`timed out waiting for ${what}`));
-      setTimeout(poll, 20);
-    };
-    poll();
-  });
 }
 
 test('a session made through one process works on the other; signing out there ends it here', { skip }, async () => {

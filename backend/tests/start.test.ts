@@ -1,26 +1,14 @@
 import assert from 'node:assert/strict';
-import { spawn, type ChildProcess, type ChildProcessWithoutNullStreams } from 'node:child_process';
 import { cp, mkdtemp, readdir, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
-import { fileURLToPath } from 'node:url';
-import { connect, templateFolder } from './harness.js';
-
-const backendFolder = fileURLToPath(new URL('..', import.meta.url));
-
-/** The start command: node with the TypeScript loader, so that the server itself gets the signals. */
-function startCommand(args: string[], env: Record<string, string> = {}): ChildProcessWithoutNullStreams {
-  return spawn(process.execPath, ['--import', 'tsx', 'src/main.ts', '--port', '0', ...args], {
-    cwd: backendFolder,
-    env: { ...process.env, ...env },
-  });
-}
+import { backendCommand, connect, startBackendProcess, templateFolder } from './harness.js';
 
 /** Runs the start command until it exits; its output and exit code. */
-function start(env: Record<string, string>): Promise<{ code: number | null; stderr: string }> {
+function start(databaseUrl: string, dataDir: string): Promise<{ code: number | null; stderr: string }> {
   return new Promise((resolve) => {
-    const child = startCommand([], env);
+    const child = backendCommand(['--data-dir', dataDir], databaseUrl);
     let stderr = '';
     child.stderr.on('data', (d) => (stderr += d));
     child.on('close', (code) => resolve({ code, stderr }));
@@ -39,7 +27,7 @@ test('a wrong or unreachable database address stops the start with one line nami
       ],
     ];
     for (const [url, expected] of cases) {
-      const { code, stderr } = await start({ DATABASE_URL: url, QUORVALE_DATA_DIR: dataDir });
+      const { code, stderr } = await start(url, dataDir);
       assert.equal(code, 1, url);
       assert.match(stderr, expected);
       assert.equal(stderr.trim().split('\n').length, 1, `one line, no stack trace: ${stderr}`);
@@ -51,30 +39,11 @@ test('a wrong or unreachable database address stops the start with one line nami
   }
 });
 
-/** The start command on a folder, running; resolves once it answers. */
-function running(
-  dataDir: string,
-): Promise<{ child: ChildProcess; url: string; anonKey: string; output: () => string }> {
-  const child = startCommand(['--data-dir', dataDir]);
-  let output = '';
-  return new Promise((resolve, reject) => {
-    const read = (chunk: Buffer) => {
-      output += chunk.toString();
-      const url = /Local backend: (\S+)/.exec(output)?.[1];
-      const anonKey = /Public key \(anon\): (\S+)/.exec(output)?.[1];
-      if (url && anonKey) resolve({ child, url, anonKey, output: () => output });
-    };
-    child.stdout.on('data', read);
-    child.stderr.on('data', read);
-    child.once('close', (code) => reject(new Error(`the backend ended (${code}): ${output}`)));
-  });
-}
-
 test('a stop under load lets the requests in flight finish, closes the database and frees the folder', async () => {
   const dataDir = await mkdtemp(join(tmpdir(), 'quorvale-stop-'));
   try {
     await cp(await templateFolder(), dataDir, { recursive: true });
-    const backend = await running(dataDir);
+    const backend = await startBackendProcess(dataDir);
     const client = connect(backend.url, backend.anonKey);
     const { data } = await client.auth.signUp({ email: 'stop@example.test', password: 'correct horse battery' });
     const token = data.session!.access_token;
@@ -113,8 +82,7 @@ test('a stop under load lets the requests in flight finish, closes the database 
     });
     // Many answers later the server has long taken the upload's connection.
     while (statuses.length < 60) await new Promise((resolve) => setTimeout(resolve, 20));
-    const exited = new Promise<number | null>((resolve) => backend.child.once('close', resolve));
-    backend.child.kill('SIGTERM');
+    const exited = backend.stop();
     await new Promise((resolve) => setTimeout(resolve, 300));
     sendRest();
     const uploaded = await upload;
@@ -128,12 +96,10 @@ test('a stop under load lets the requests in flight finish, closes the database 
       'every request answered was answered in full',
     );
 
-    const again = await running(dataDir);
+    const again = await startBackendProcess(dataDir);
     const stored = await fetch(`${again.url}/storage/v1/object/audio/${data.user!.id}/slow.wav`, { headers });
     assert.equal((await stored.arrayBuffer()).byteLength, 2000, 'the upload finished during the stop was kept');
-    const stopped = new Promise((resolve) => again.child.once('close', resolve));
-    again.child.kill('SIGTERM');
-    await stopped;
+    await again.stop();
   } finally {
     await rm(dataDir, { recursive: true, force: true });
   }
