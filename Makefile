@@ -44,9 +44,10 @@ fuzz: setup fuzz-web
 	  pluginhost/core/bundle_path.cpp native/utf8.cpp -o $(BUILD_DIR)/fuzz-records
 	$(BUILD_DIR)/fuzz-records -max_total_time=$(FUZZ_SECONDS) $(BUILD_DIR)/fuzz-corpus pluginhost/fuzz/corpus
 
-# Fuzzes the project-file reader (web) and the backend's query-string parser with fast-check, each for
-# FUZZ_SECONDS; an input that breaks a contract is saved as crash-* in web/fuzz/corpus/project-file/ or
-# backend/fuzz/corpus/query-string/, which the web unit and backend suites replay.
+# Fuzzes the project-file reader and the import readers (web) and the backend's query-string parser with
+# fast-check, each for FUZZ_SECONDS; an input that breaks a contract is saved as crash-* in
+# web/fuzz/corpus/project-file/, web/fuzz/corpus/imports/ or backend/fuzz/corpus/query-string/, which the
+# web unit and backend suites replay.
 fuzz-web: setup
 	cd web && FUZZ_SECONDS=$(FUZZ_SECONDS) npx vitest run --project fuzz
 	FUZZ_SECONDS=$(FUZZ_SECONDS) node --import tsx scripts/fuzzText.mts backend/fuzz/queryString.ts backend/fuzz/corpus/query-string

@@ -13,11 +13,11 @@
  *   node --import tsx scripts/fuzzText.mts <target module> <corpus folder>
  * where the module's default export is a `FuzzTarget`; FUZZ_SECONDS sets the time (default 60).
  */
-import { createHash } from 'node:crypto';
-import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
-import { join, resolve } from 'node:path';
-import { pathToFileURL } from 'node:url';
-import fc from 'fast-check';
+import { createHash } from "node:crypto";
+import { readFileSync, readdirSync, writeFileSync } from "node:fs";
+import { join, resolve } from "node:path";
+import { pathToFileURL } from "node:url";
+import fc from "fast-check";
 
 export type TextTarget = (input: string) => void | Promise<void>;
 
@@ -30,22 +30,30 @@ export interface FuzzTarget {
   extension: string;
   /** Inputs that know the format, built from the seeds: for example well-formed files of the wrong shape. */
   structured?: (seeds: readonly string[]) => fc.Arbitrary<string>;
+  /**
+   * How corpus files are read and crash files written: "latin1" for binary formats, whose inputs are
+   * strings of byte values (utf8 by default).
+   */
+  encoding?: "utf8" | "latin1";
 }
 
-function readCorpus(dir: string): string[] {
+export function readCorpus(
+  dir: string,
+  encoding: "utf8" | "latin1" = "utf8",
+): string[] {
   return readdirSync(dir)
     .sort()
-    .map((name) => readFileSync(join(dir, name), 'utf8'));
+    .map((name) => readFileSync(join(dir, name), encoding));
 }
 
 type Edit =
-  | { kind: 'insert'; at: number; text: string }
-  | { kind: 'delete'; at: number; length: number }
-  | { kind: 'repeat'; at: number; length: number; times: number }
-  | { kind: 'splice'; at: number; from: string; start: number; length: number }
-  | { kind: 'nest'; pair: number; times: number };
+  | { kind: "insert"; at: number; text: string }
+  | { kind: "delete"; at: number; length: number }
+  | { kind: "repeat"; at: number; length: number; times: number }
+  | { kind: "splice"; at: number; from: string; start: number; length: number }
+  | { kind: "nest"; pair: number; times: number };
 
-const OPENING: Record<string, string> = { '(': ')', '[': ']', '{': '}' };
+const OPENING: Record<string, string> = { "(": ")", "[": "]", "{": "}" };
 
 /** Positions of matching bracket pairs, outside double quotes. */
 function bracketPairs(text: string): [open: number, close: number][] {
@@ -55,11 +63,14 @@ function bracketPairs(text: string): [open: number, close: number][] {
   for (let i = 0; i < text.length; i++) {
     const c = text[i] as string;
     if (quoted) {
-      if (c === '\\') i++;
+      if (c === "\\") i++;
       else if (c === '"') quoted = false;
     } else if (c === '"') quoted = true;
     else if (c in OPENING) open.push(i);
-    else if (open.length > 0 && OPENING[text[open[open.length - 1] as number] as string] === c)
+    else if (
+      open.length > 0 &&
+      OPENING[text[open[open.length - 1] as number] as string] === c
+    )
       pairs.push([open.pop() as number, i]);
   }
   return pairs;
@@ -83,27 +94,41 @@ function nest(text: string, pair: number, times: number): string {
 }
 
 function applyEdit(text: string, edit: Edit): string {
-  if (edit.kind === 'nest') return nest(text, edit.pair, edit.times);
+  if (edit.kind === "nest") return nest(text, edit.pair, edit.times);
   const at = text.length === 0 ? 0 : edit.at % (text.length + 1);
   switch (edit.kind) {
-    case 'insert':
+    case "insert":
       return text.slice(0, at) + edit.text + text.slice(at);
-    case 'delete':
+    case "delete":
       return text.slice(0, at) + text.slice(at + edit.length);
-    case 'repeat':
-      return text.slice(0, at) + text.slice(at, at + edit.length).repeat(edit.times) + text.slice(at);
-    case 'splice': {
+    case "repeat":
+      return (
+        text.slice(0, at) +
+        text.slice(at, at + edit.length).repeat(edit.times) +
+        text.slice(at)
+      );
+    case "splice": {
       const start = edit.from.length === 0 ? 0 : edit.start % edit.from.length;
-      return text.slice(0, at) + edit.from.slice(start, start + edit.length) + text.slice(at);
+      return (
+        text.slice(0, at) +
+        edit.from.slice(start, start + edit.length) +
+        text.slice(at)
+      );
     }
   }
 }
 
 /** Seeds, edited seeds, the target's structured inputs and random text. */
-export function fuzzInputs(seeds: readonly string[], target: FuzzTarget): fc.Arbitrary<string> {
+export function fuzzInputs(
+  seeds: readonly string[],
+  target: FuzzTarget,
+): fc.Arbitrary<string> {
   const { tokens, structured } = target;
-  const seed = seeds.length > 0 ? fc.constantFrom(...seeds) : fc.constant('');
-  const piece = fc.oneof(fc.constantFrom(...tokens), fc.string({ unit: 'binary', maxLength: 4 }));
+  const seed = seeds.length > 0 ? fc.constantFrom(...seeds) : fc.constant("");
+  const piece = fc.oneof(
+    fc.constantFrom(...tokens),
+    fc.string({ unit: "binary", maxLength: 4 }),
+  );
   // Now and then thousands: deep nesting and long runs find stack and time limits.
   const depth = fc.oneof(
     { weight: 9, arbitrary: fc.integer({ min: 2, max: 200 }) },
@@ -111,28 +136,28 @@ export function fuzzInputs(seeds: readonly string[], target: FuzzTarget): fc.Arb
   );
   const edit: fc.Arbitrary<Edit> = fc.oneof(
     fc.record({
-      kind: fc.constant('insert' as const),
+      kind: fc.constant("insert" as const),
       at: fc.nat(),
       text: piece,
     }),
     fc.record({
-      kind: fc.constant('delete' as const),
+      kind: fc.constant("delete" as const),
       at: fc.nat(),
       length: fc.integer({ min: 1, max: 16 }),
     }),
     fc.record({
-      kind: fc.constant('repeat' as const),
+      kind: fc.constant("repeat" as const),
       at: fc.nat(),
       length: fc.integer({ min: 1, max: 24 }),
       times: depth,
     }),
     fc.record({
-      kind: fc.constant('nest' as const),
+      kind: fc.constant("nest" as const),
       pair: fc.nat(),
       times: depth,
     }),
     fc.record({
-      kind: fc.constant('splice' as const),
+      kind: fc.constant("splice" as const),
       at: fc.nat(),
       from: seed,
       start: fc.nat(),
@@ -146,7 +171,7 @@ export function fuzzInputs(seeds: readonly string[], target: FuzzTarget): fc.Arb
     { weight: 1, arbitrary: seed },
     { weight: 6, arbitrary: edited },
     ...(structured ? [{ weight: 6, arbitrary: structured(seeds) }] : []),
-    { weight: 1, arbitrary: fc.string({ unit: 'binary', maxLength: 200 }) },
+    { weight: 1, arbitrary: fc.string({ unit: "binary", maxLength: 200 }) },
   );
 }
 
@@ -154,6 +179,8 @@ export interface FuzzOptions {
   corpusDir: string;
   seconds: number;
   slowMs?: number;
+  /** A fixed number of inputs from a fixed seed instead of a run for `seconds`: a short, repeatable run. */
+  fixed?: { runs: number; seed: number };
 }
 
 export interface FuzzReport {
@@ -164,25 +191,36 @@ export interface FuzzReport {
 }
 
 /** Runs the target for `seconds`; the first broken input is shrunk and saved into the corpus. */
-export async function fuzzText(target: FuzzTarget, options: FuzzOptions): Promise<FuzzReport> {
-  const { corpusDir, seconds, slowMs = 2000 } = options;
-  const seeds = readCorpus(corpusDir);
-  const property = fc.asyncProperty(fuzzInputs(seeds, target), async (input) => {
-    const started = performance.now();
-    await target.run(input);
-    const took = performance.now() - started;
-    if (took > slowMs) throw new Error(`took ${Math.round(took)} ms (limit ${slowMs} ms)`);
-  });
+export async function fuzzText(
+  target: FuzzTarget,
+  options: FuzzOptions,
+): Promise<FuzzReport> {
+  const { corpusDir, seconds, slowMs = 2000, fixed } = options;
+  const seeds = readCorpus(corpusDir, target.encoding);
+  const property = fc.asyncProperty(
+    fuzzInputs(seeds, target),
+    async (input) => {
+      const started = performance.now();
+      await target.run(input);
+      const took = performance.now() - started;
+      if (took > slowMs)
+        throw new Error(`took ${Math.round(took)} ms (limit ${slowMs} ms)`);
+    },
+  );
   const result = await fc.check(property, {
-    numRuns: Number.MAX_SAFE_INTEGER,
-    interruptAfterTimeLimit: seconds * 1000,
+    ...(fixed
+      ? { numRuns: fixed.runs, seed: fixed.seed }
+      : {
+          numRuns: Number.MAX_SAFE_INTEGER,
+          interruptAfterTimeLimit: seconds * 1000,
+        }),
     markInterruptAsFailure: false,
   });
   if (!result.failed || !result.counterexample) return { runs: result.numRuns };
   const [input] = result.counterexample;
-  const hash = createHash('sha256').update(input).digest('hex').slice(0, 12);
+  const hash = createHash("sha256").update(input).digest("hex").slice(0, 12);
   const crashFile = join(corpusDir, `crash-${hash}.${target.extension}`);
-  writeFileSync(crashFile, input);
+  writeFileSync(crashFile, input, target.encoding ?? "utf8");
   return { runs: result.numRuns, crashFile, error: result.errorInstance };
 }
 
@@ -192,17 +230,24 @@ export function finish(name: string, report: FuzzReport): void {
     console.log(`${name}: ${report.runs} inputs, none broke the contract`);
     return;
   }
-  console.error(`${name}: an input broke the contract after ${report.runs} inputs; saved as ${report.crashFile}`);
+  console.error(
+    `${name}: an input broke the contract after ${report.runs} inputs; saved as ${report.crashFile}`,
+  );
   console.error(report.error);
   process.exitCode = 1;
 }
 
 export const fuzzSeconds = (): number => Number(process.env.FUZZ_SECONDS ?? 60);
 
-if (process.argv[1] && import.meta.url === pathToFileURL(resolve(process.argv[1])).href) {
+if (
+  process.argv[1] &&
+  import.meta.url === pathToFileURL(resolve(process.argv[1])).href
+) {
   const [modulePath, corpusDir] = process.argv.slice(2);
   if (!modulePath || !corpusDir) {
-    console.error('usage: node --import tsx scripts/fuzzText.mts <target module> <corpus folder>');
+    console.error(
+      "usage: node --import tsx scripts/fuzzText.mts <target module> <corpus folder>",
+    );
     process.exit(2);
   }
   const target = (
@@ -210,5 +255,8 @@ if (process.argv[1] && import.meta.url === pathToFileURL(resolve(process.argv[1]
       default: FuzzTarget;
     }
   ).default;
-  finish(modulePath, await fuzzText(target, { corpusDir, seconds: fuzzSeconds() }));
+  finish(
+    modulePath,
+    await fuzzText(target, { corpusDir, seconds: fuzzSeconds() }),
+  );
 }

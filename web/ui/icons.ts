@@ -48,4 +48,5 @@ export {
   Info as InfoIcon,
   TriangleAlert as WarningIcon,
   Play as PlayIcon,
+  AudioLines as EffectsIcon,
 } from 'lucide-react';

@@ -208,7 +208,7 @@ const TYPES = {
       feedback: unitRange,
       wet: unitRange,
       pingPong: toggle(['Mono', 'Ping Pong']),
-      syncBpm: { kind: 'toggle', states: ['Free', 'BPM Sync'], storesTempo: true },
+      syncBpm: { kind: 'toggle', label: 'BPM Sync', states: ['Free', 'BPM Sync'], storesTempo: true },
     },
     enums: {
       pingPong: '0 off, 1 alternate taps left/right',

@@ -67,8 +67,8 @@ const RENDER_QUANTUM_FRAMES = 128;
 /**
  * Closes a feedback loop from `from` through `inLoop` and a DelayNode into `to`, so that what leaves
  * `from` arrives back `seconds` later. A cycle comes round one render quantum later than its
- * DelayNode's time (Chromium reads the cycle's DelayNode one block behind), so the DelayNode waits one
- * quantum less. A loop shorter than one quantum comes round after one quantum, the shortest a cycle
+ * DelayNode's time (Chromium and WebKit both break a cycle by reading it one block behind), so the
+ * DelayNode waits one quantum less. A loop shorter than one quantum comes round after one quantum, the shortest a cycle
  * allows. Returns the DelayNode, whose delay time a modulator may move about the loop's.
  */
 export function feedbackLoop(

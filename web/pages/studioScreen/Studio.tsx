@@ -1,12 +1,15 @@
+import { useState } from 'react';
 import { useNavigate } from 'react-router';
+import type { ChainOwner } from '../../studio/edit/effectChain';
 import { projectIdOf, useStudio } from '../../studio/store/studioStore';
 import { addTrack } from '../../studio/store/trackActions';
 import { Button } from '../../ui/Button';
 import { classes } from '../../ui/classes';
 import { EmptyState } from '../../ui/EmptyState';
 import { IconButton } from '../../ui/IconButton';
-import { AddIcon, GenerateIcon, ImportAudioIcon, WaveformIcon } from '../../ui/icons';
+import { AddIcon, EffectsIcon, GenerateIcon, ImportAudioIcon, WaveformIcon } from '../../ui/icons';
 import { AddTrackMenu } from './AddTrackMenu';
+import { EffectsView } from './effects/EffectsView';
 import { HistoryControls } from './HistoryControls';
 import { PresenceBar } from './presence/PresenceBar';
 import { ProjectMenu } from './projectMenu/ProjectMenu';
@@ -71,9 +74,22 @@ function EmptyProject({ onImport }: { onImport: () => void }) {
   );
 }
 
-function ViewContent({ view, onImport }: { view: StudioView; onImport: () => void }) {
+interface ViewProps {
+  view: StudioView;
+  onImport: () => void;
+  effectsOwner: ChainOwner;
+  onOpenEffects: (owner: ChainOwner) => void;
+}
+
+function ViewContent({ view, onImport, effectsOwner, onOpenEffects }: ViewProps) {
   const empty = useStudio((s) => s.project.tracks.length === 0);
-  if (view === 'arrangement') return empty ? <EmptyProject onImport={onImport} /> : <TrackList />;
+  if (view === 'arrangement')
+    return empty ? (
+      <EmptyProject onImport={onImport} />
+    ) : (
+      <TrackList onOpenEffects={(trackId) => onOpenEffects({ trackId })} />
+    );
+  if (view === 'fx') return <EffectsView owner={effectsOwner} onOwnerChange={onOpenEffects} />;
   const label = STUDIO_VIEWS.find(([id]) => id === view)?.[1];
   return (
     <EmptyState
@@ -90,6 +106,11 @@ export function Studio() {
   const unsaved = useStudio((s) => s.hasUnsavedChanges);
   const navigate = useNavigate();
   const { view, visited, switchView } = useStudioView(projectId);
+  const [effectsOwner, setEffectsOwner] = useState<ChainOwner>('master');
+  const openEffects = (owner: ChainOwner) => {
+    setEffectsOwner(owner);
+    switchView('fx');
+  };
   const audioImport = useAudioImport();
   useUndoKeys();
   useLeaveGuard(unsaved);
@@ -119,6 +140,8 @@ export function Studio() {
         <AddTrackMenu />
         <IconButton icon={ImportAudioIcon} label="Import audio" onClick={audioImport.open} />
         <IconButton icon={GenerateIcon} label="Generate a song" onClick={() => void navigate('/generate')} />
+        <span className="mx-1 h-5 w-px bg-line" aria-hidden />
+        <IconButton icon={EffectsIcon} label="Master effects" onClick={() => openEffects('master')} />
         {audioImport.chooser}
       </div>
       {visited.map((id) => (
@@ -130,7 +153,7 @@ export function Studio() {
           hidden={id !== view}
           className="min-h-0 flex-1 overflow-auto"
         >
-          <ViewContent view={id} onImport={audioImport.open} />
+          <ViewContent view={id} onImport={audioImport.open} effectsOwner={effectsOwner} onOpenEffects={openEffects} />
         </section>
       ))}
     </div>

@@ -3,7 +3,7 @@ import { selectTrack, useStudio } from '../../studio/store/studioStore';
 import { addClipToTrack, deleteTrack, duplicateTrack, updateTrack } from '../../studio/store/trackActions';
 import { classes } from '../../ui/classes';
 import { IconButton } from '../../ui/IconButton';
-import { AddIcon, DeleteIcon, DuplicateIcon } from '../../ui/icons';
+import { AddIcon, DeleteIcon, DuplicateIcon, EffectsIcon } from '../../ui/icons';
 import { Tooltip } from '../../ui/Tooltip';
 
 const PIXELS_PER_SECOND = 16;
@@ -45,7 +45,7 @@ function StateButton({
   );
 }
 
-function TrackHeader({ track }: { track: Track }) {
+function TrackHeader({ track, onOpenEffects }: { track: Track; onOpenEffects: () => void }) {
   const playable = track.type === 'audio' || track.type === 'midi';
   return (
     <div className="flex w-60 shrink-0 items-center gap-2 border-r border-line bg-panel py-1.5 pr-1 pl-0">
@@ -71,6 +71,7 @@ function TrackHeader({ track }: { track: Track }) {
         </div>
       </div>
       <div className="flex items-center">
+        <IconButton icon={EffectsIcon} size="sm" label={`Effects for ${track.name}`} onClick={onOpenEffects} />
         {playable && (
           <IconButton
             icon={AddIcon}
@@ -91,7 +92,17 @@ function TrackHeader({ track }: { track: Track }) {
   );
 }
 
-function TrackRow({ track, selected, laneWidth }: { track: Track; selected: boolean; laneWidth: number }) {
+function TrackRow({
+  track,
+  selected,
+  laneWidth,
+  onOpenEffects,
+}: {
+  track: Track;
+  selected: boolean;
+  laneWidth: number;
+  onOpenEffects: () => void;
+}) {
   const clips = [...track.clips].sort((a, b) => a.startTime - b.startTime);
   return (
     <li
@@ -101,7 +112,7 @@ function TrackRow({ track, selected, laneWidth }: { track: Track; selected: bool
       onClick={() => selectTrack(track.id)}
       className={classes('flex border-b border-line', selected && 'bg-accent-soft/40')}
     >
-      <TrackHeader track={track} />
+      <TrackHeader track={track} onOpenEffects={onOpenEffects} />
       <ul
         aria-label={`Clips on ${track.name}`}
         className={classes('relative min-h-12 flex-1', track.muted && 'opacity-45')}
@@ -147,7 +158,7 @@ function Ruler({ lengthSeconds }: { lengthSeconds: number }) {
 }
 
 /** Track headers with their clips laid out in time; the arrangement timeline replaces the lanes. */
-export function TrackList() {
+export function TrackList({ onOpenEffects }: { onOpenEffects: (trackId: string) => void }) {
   const tracks = useStudio((s) => s.project.tracks);
   const selectedId = useStudio((s) => s.selectedTrackId);
   const end = Math.max(60, ...tracks.flatMap((t) => t.clips.map((c) => c.startTime + c.duration)));
@@ -157,7 +168,13 @@ export function TrackList() {
       <Ruler lengthSeconds={end} />
       <ul aria-label="Tracks" className="flex flex-col">
         {tracks.map((track) => (
-          <TrackRow key={track.id} track={track} selected={track.id === selectedId} laneWidth={laneWidth} />
+          <TrackRow
+            key={track.id}
+            track={track}
+            selected={track.id === selectedId}
+            laneWidth={laneWidth}
+            onOpenEffects={() => onOpenEffects(track.id)}
+          />
         ))}
       </ul>
     </div>

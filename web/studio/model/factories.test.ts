@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { CLIP_NUMBERS, TRACK_NUMBERS, TRACK_PALETTE, paletteColor } from './defaults';
-import { createClip, createDefaultProject, createTrack, createUnsavedProjectId } from './factories';
+import { createClip, createDefaultProject, createTrack, createUnsavedProjectId, isUnsavedProjectId } from './factories';
 
 describe('createDefaultProject', () => {
   it('has the documented defaults, and an unsaved project goes by an unsaved-project id', () => {
@@ -9,6 +9,8 @@ describe('createDefaultProject', () => {
       /^studio-project-[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/,
     );
     expect(project).not.toHaveProperty('id');
+    expect(isUnsavedProjectId(createUnsavedProjectId())).toBe(true);
+    expect(isUnsavedProjectId('0b7f3c1e-5d2a-4c8e-9f10-1a2b3c4d5e6f')).toBe(false);
     expect(project).toMatchObject({
       name: 'Untitled Project',
       bpm: 120,

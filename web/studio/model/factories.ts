@@ -12,9 +12,16 @@ import {
 } from './defaults';
 import type { AutomationLane, Clip, Project, Track, TrackType } from './types';
 
+const UNSAVED_PROJECT = 'studio-project';
+
 /** The id a project goes by until its first save gives it its row's. */
 export function createUnsavedProjectId(): string {
-  return generateId('studio-project');
+  return generateId(UNSAVED_PROJECT);
+}
+
+/** Whether an id names a project that has never been written (so it has no row). */
+export function isUnsavedProjectId(id: string): boolean {
+  return id.startsWith(`${UNSAVED_PROJECT}-`);
 }
 
 export function createDefaultProject(): Project {

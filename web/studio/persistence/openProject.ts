@@ -24,11 +24,6 @@ export function isCanonicalUuid(id: string): boolean {
   return CANONICAL_UUID.test(id);
 }
 
-/** A project that has never been written has a made-up id. */
-export function isUnsavedProjectId(id: string): boolean {
-  return id.startsWith('studio-project-');
-}
-
 export const OPEN_MESSAGES = {
   invalidId: 'Invalid project ID. Redirecting to a new project.',
   readFailed: 'Failed to load project. Starting a new project.',

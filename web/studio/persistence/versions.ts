@@ -16,7 +16,7 @@ import { isRecord } from '../../services/readers';
 import { readProject } from '../model/read';
 import type { Track } from '../model/types';
 import { studioStore, updateProject } from '../store/studioStore';
-import { isUnsavedProjectId } from './openProject';
+import { isUnsavedProjectId } from '../model/factories';
 import { sanitizeValue } from '../storedForm/sanitize';
 
 export const HISTORY_LIMIT = 50;

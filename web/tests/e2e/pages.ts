@@ -30,6 +30,7 @@ export const SIGNED_OUT_PAGES: PageVisit[] = [
 export const SIGNED_IN_PAGES: PageVisit[] = [
   { name: 'dashboard', path: '/dashboard', ready: heading('Your studio awaits') },
   { name: 'studio-empty', path: '/studio', ready: heading('Start your song') },
+  { name: 'studio-effects', path: '/studio?view=fx', ready: heading('No effects added') },
   { name: 'generate', path: '/generate', ready: heading('Generate') },
   { name: 'my-sounds', path: '/sounds', ready: heading('My Sounds') },
   { name: 'discover', path: '/discover', ready: heading('Discover') },

@@ -1,7 +1,7 @@
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useState } from 'react';
 import { projectIdOf, studioStore, useStudio } from '../../../studio/store/studioStore';
-import { isUnsavedProjectId } from '../../../studio/persistence/openProject';
+import { isUnsavedProjectId } from '../../../studio/model/factories';
 import {
   HISTORY_EMPTY,
   listVersions,

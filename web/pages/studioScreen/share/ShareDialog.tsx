@@ -3,6 +3,7 @@ import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { useSessionUser } from '../../../studio/collaboration/useCollaboration';
 import type { SessionUser } from '../../../studio/collaboration/session';
 import { siteOrigin } from '../../../services/native/siteOrigin';
+import { isUnsavedProjectId } from '../../../studio/model/factories';
 import { projectIdOf, setStoredRow, studioStore, useStudio } from '../../../studio/store/studioStore';
 import { Button } from '../../../ui/Button';
 import { PrivateIcon, ShareIcon } from '../../../ui/icons';
@@ -19,7 +20,6 @@ import {
   ROLE_LEGEND,
   embedCode,
   failureText,
-  isUnsaved,
   listeningLink,
   playerHeight,
   type CollaboratorRole,
@@ -70,7 +70,7 @@ function People({
   teamId: string | null;
   onMoved: (teamId: string | null) => void;
 }) {
-  const unsaved = isUnsaved(projectId);
+  const unsaved = isUnsavedProjectId(projectId);
   const listed = useCollaborators(projectId, !unsaved);
   const collaborators = listed.data ?? NO_COLLABORATORS;
   const reload = useShareCache(projectId).rereadCollaborators;
@@ -219,7 +219,7 @@ function Link({
   isPublic: boolean;
   onChange: (next: boolean) => void;
 }) {
-  const unsaved = isUnsaved(projectId);
+  const unsaved = isUnsavedProjectId(projectId);
   const [updating, setUpdating] = useState(false);
   const link = listeningLink(siteOrigin(), projectId);
 
@@ -318,7 +318,7 @@ function ShareContent() {
   const projectId = useStudio(projectIdOf);
   const name = useStudio((s) => s.project.name);
   const user = useSessionUser();
-  const unsaved = isUnsaved(projectId);
+  const unsaved = isUnsavedProjectId(projectId);
   const sharing = useProjectSharing(projectId, !unsaved);
   const owning = useOwningTeams(user?.id, !unsaved);
   const { adoptSharing } = useShareCache(projectId);

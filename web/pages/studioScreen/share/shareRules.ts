@@ -10,9 +10,6 @@ export const ROLE_LABELS: Record<CollaboratorRole, string> = { viewer: 'Viewer',
 export const ROLE_LEGEND = ['Viewer — read only', 'Editor — can edit tracks', 'Admin — full access'];
 export const ROLES = Object.keys(ROLE_LABELS) as CollaboratorRole[];
 
-export const UNSAVED_PREFIX = 'studio-project-';
-export const isUnsaved = (projectId: string) => projectId.startsWith(UNSAVED_PREFIX);
-
 const EMAIL = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
 
 /** The address to invite (trimmed, lower-cased), or why it is refused before asking the backend. */

@@ -166,7 +166,7 @@ class BinaryPlist {
 
 function keyText(key: PlistValue): string {
   if (key instanceof PlistUid) return String(key.value);
-  if (key instanceof Date) return key.toISOString();
+  if (key instanceof Date) return Number.isNaN(key.getTime()) ? '' : key.toISOString();
   return typeof key === 'object' && key !== null ? '' : String(key);
 }
 

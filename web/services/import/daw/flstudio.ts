@@ -232,16 +232,14 @@ export function parseFlStudio(bytes: Uint8Array, projectName: string): Result<Da
   const place = (pattern: number, start: number, duration: number): void => {
     const channels = new Set((project.notes.get(pattern) ?? []).map((note) => note.channel));
     for (const channel of channels) {
-      tracks
-        .get(channel)
-        ?.clips.push(
-          makeClip({
-            name: patternName(pattern),
-            startTime: start,
-            duration,
-            midiNotes: notesFor(pattern, channel, duration),
-          }),
-        );
+      tracks.get(channel)?.clips.push(
+        makeClip({
+          name: patternName(pattern),
+          startTime: start,
+          duration,
+          midiNotes: notesFor(pattern, channel, duration),
+        }),
+      );
     }
   };
 

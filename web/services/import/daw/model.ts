@@ -156,10 +156,49 @@ export function plural(count: number, singular: string, pluralForm = `${singular
   return `${count} ${count === 1 ? singular : pluralForm}`;
 }
 
-/** The import with empty optional lists left out. */
+const finite = (value: number | undefined): value is number => value !== undefined && Number.isFinite(value);
+
+/**
+ * A clip whose numbers are all finite: a position or length that overflowed while converting (a huge
+ * beat or sample count) counts as unknown, and other overflowed values are dropped.
+ */
+function settleClip(clip: DawImportClip): DawImportClip {
+  const settled: DawImportClip = { ...clip };
+  if (!finite(settled.startTime)) {
+    settled.startTime = 0;
+    settled.startUnknown = true;
+  }
+  if (!finite(settled.duration)) {
+    settled.duration = 0;
+    settled.durationUnknown = true;
+  }
+  for (const field of ['offset', 'fadeIn', 'fadeOut'] as const) if (!finite(settled[field])) settled[field] = 0;
+  if (settled.originalBpm !== undefined && !finite(settled.originalBpm)) delete settled.originalBpm;
+  if (settled.pitchShift !== undefined && !finite(settled.pitchShift)) delete settled.pitchShift;
+  return settled;
+}
+
+function settleTrack(track: DawImportTrack): DawImportTrack {
+  const settled: DawImportTrack = {
+    ...track,
+    volume: finite(track.volume) ? track.volume : 1,
+    pan: finite(track.pan) ? track.pan : 0,
+    clips: track.clips.map(settleClip),
+  };
+  if (track.sends) settled.sends = track.sends.filter((send) => finite(send.amount));
+  return settled;
+}
+
+/**
+ * The import as parsers hand it on: only finite numbers, and empty optional lists left out. Every parser
+ * ends here, so no overflow in one format's arithmetic reaches the studio.
+ */
 export function finishImport(fields: DawImport): DawImport {
-  const result: DawImport = { ...fields };
+  const result: DawImport = { ...fields, tracks: fields.tracks.map(settleTrack) };
+  result.tempoChanges = fields.tempoChanges?.filter((change) => finite(change.time));
+  result.markers = fields.markers?.filter((marker) => finite(marker.time));
   if (!result.tempoChanges || result.tempoChanges.length <= 1) delete result.tempoChanges;
   if (!result.markers || result.markers.length === 0) delete result.markers;
+  if (result.masterVolume !== undefined && !finite(result.masterVolume)) delete result.masterVolume;
   return result;
 }

@@ -1,0 +1,206 @@
+import { expect, test, type Page } from '@playwright/test';
+import { appUrl } from './app';
+import { serviceSelect, signedUpAccount, signInThroughPage } from './accounts';
+
+// Screenshots taken here are artefacts for people to look at, written to web/test-results/ (git-ignored);
+// none is compared against a stored image.
+
+const chainPanel = (page: Page) => page.getByRole('region', { name: /^Effects Chain: / });
+const cards = (page: Page) => chainPanel(page).getByRole('list', { name: 'Inserts' }).locator(':scope > li');
+const card = (page: Page, name: string) => chainPanel(page).getByRole('listitem', { name, exact: true });
+
+/** Signs in with the first-run guide already seen, so it stays out of the panel's pictures. */
+async function signIn(page: Page, prefix: string): Promise<void> {
+  const me = await signedUpAccount(prefix);
+  await page.addInitScript((key) => localStorage.setItem(key, 'done'), `qv_first_run_v1:${me.id}`);
+  await signInThroughPage(page, me.email);
+}
+
+async function pickEffect(page: Page, label: string): Promise<void> {
+  await chainPanel(page).getByRole('button', { name: 'Add Effect' }).click();
+  const picker = page.getByRole('dialog', { name: 'Add Effect' });
+  await picker.getByRole('searchbox', { name: 'Search effects' }).fill(label.slice(0, 4));
+  await picker.getByRole('button', { name: label, exact: true }).click();
+  await expect(picker).toBeHidden();
+}
+
+async function undo(page: Page, description: string): Promise<void> {
+  await page.keyboard.press('Control+z');
+  await expect(page.getByText(`Undone: ${description}`)).toBeVisible();
+}
+
+interface StoredInsert {
+  id: string;
+  name: string;
+  type: string;
+  enabled: boolean;
+  parameters: Record<string, number>;
+  wetGain?: number;
+  dryGain?: number;
+}
+
+/** What the user sees of the chain: each card's name, bypass state and the EQ gain's text. */
+async function seenChain(page: Page) {
+  await expect(cards(page)).toHaveCount(2);
+  return {
+    names: await cards(page).evaluateAll((items) => items.map((item) => item.getAttribute('aria-label'))),
+    eqBypassed: await card(page, 'Eq').getByRole('button', { name: 'Enable' }).isVisible(),
+    eqGain: await card(page, 'Eq').getByRole('slider', { name: 'Gain' }).getAttribute('aria-valuetext'),
+  };
+}
+
+test('a track effect chain is built in the panel, undone step by step, saved and reloaded the same', async ({
+  page,
+}) => {
+  await signIn(page, 'effects');
+  await page.goto(appUrl('/studio?view=arrangement'));
+  await page.getByRole('button', { name: 'Add track', exact: true }).click();
+  await page.getByRole('menuitem', { name: 'Audio track', exact: true }).click();
+
+  await page.getByRole('button', { name: 'Effects for Track 1' }).click();
+  await expect(page).toHaveURL(/[?&]view=fx/);
+  await expect(chainPanel(page)).toHaveAccessibleName('Effects Chain: Track 1');
+  await expect(chainPanel(page).getByRole('heading', { name: 'No effects added' })).toBeVisible();
+  await expect(chainPanel(page).getByText('Add effects to shape your sound')).toBeVisible();
+  await expect(chainPanel(page).getByRole('button', { name: 'Save chain' })).toBeDisabled();
+
+  // The picker lists the groups in the editor's order.
+  await chainPanel(page).getByRole('button', { name: 'Add Effect' }).click();
+  const picker = page.getByRole('dialog', { name: 'Add Effect' });
+  await expect(picker.getByRole('heading', { level: 3 })).toHaveText([
+    'EQ & Filter',
+    'Dynamics',
+    'Reverb & Delay',
+    'Modulation',
+    'Distortion',
+    'Repair',
+    'Utility',
+    'Metering',
+  ]);
+  await page.screenshot({ path: 'test-results/effects-picker.png' });
+  await page.keyboard.press('Escape');
+
+  await pickEffect(page, 'EQ');
+  await pickEffect(page, 'Compressor');
+  await expect(cards(page)).toHaveText([/^Eq/, /^Compressor/]);
+
+  const gain = card(page, 'Eq').getByRole('slider', { name: 'Gain' });
+  await expect(gain).toHaveAttribute('aria-valuetext', '0.0 dB');
+  await gain.focus();
+  await page.keyboard.press('PageUp');
+  await expect(gain).toHaveAttribute('aria-valuetext', '4.8 dB');
+
+  await card(page, 'Compressor').locator('[data-drag-handle]').dragTo(card(page, 'Eq'));
+  await expect(cards(page)).toHaveText([/^Compressor/, /^Eq/]);
+
+  await card(page, 'Eq').getByRole('button', { name: 'Bypass' }).click();
+  await expect(card(page, 'Eq').getByRole('button', { name: 'Enable' })).toBeVisible();
+  await expect(card(page, 'Eq')).toHaveCSS('opacity', '0.5');
+  const built = await seenChain(page);
+  expect(built).toEqual({ names: ['Compressor', 'Eq'], eqBypassed: true, eqGain: '4.8 dB' });
+  await page.screenshot({ path: 'test-results/effects-chain.png' });
+
+  await undo(page, 'Bypass Eq');
+  await expect(card(page, 'Eq').getByRole('button', { name: 'Bypass' })).toBeVisible();
+  await undo(page, 'Move Compressor');
+  await expect(cards(page)).toHaveText([/^Eq/, /^Compressor/]);
+  await undo(page, 'Set EQ Gain');
+  await expect(gain).toHaveAttribute('aria-valuetext', '0.0 dB');
+  await undo(page, 'Add Compressor');
+  await expect(cards(page)).toHaveCount(1);
+  await undo(page, 'Add EQ');
+  await expect(chainPanel(page).getByRole('heading', { name: 'No effects added' })).toBeVisible();
+  for (let i = 0; i < 5; i++) await page.keyboard.press('Control+Shift+z');
+  expect(await seenChain(page)).toEqual(built);
+
+  await page.getByRole('button', { name: 'Save', exact: true }).click();
+  const naming = page.getByRole('dialog', { name: 'Name your project' });
+  await naming.getByRole('textbox').fill('Effects Check');
+  await naming.getByRole('button', { name: 'Save' }).click();
+  await expect(page.getByText('Project created!')).toBeVisible();
+  const id = new URL(page.url()).searchParams.get('project') as string;
+  const [row] = (await serviceSelect('projects', `id=eq.${id}&select=tracks`)) as {
+    tracks: { effects: StoredInsert[] }[];
+  }[];
+  const stored = row?.tracks[0]?.effects ?? [];
+  expect(stored.map((fx) => [fx.type, fx.name, fx.enabled, fx.wetGain, fx.dryGain])).toEqual([
+    ['compressor', 'Compressor', true, 1, undefined],
+    ['eq', 'Eq', false, 1, undefined],
+  ]);
+  expect(stored[1]?.parameters).toEqual({ frequency: 1000, gain: 4.8, q: 1 });
+  for (const fx of stored) expect(fx.id).toMatch(/^effect-\d+$/);
+
+  await page.reload();
+  await expect(page.getByText('Loaded project: Effects Check')).toBeVisible();
+  await expect(chainPanel(page)).toHaveAccessibleName('Effects Chain: Master');
+  await page
+    .getByRole('navigation', { name: 'Effect chains' })
+    .getByRole('button', { name: /^Track 1/ })
+    .click();
+  expect(await seenChain(page)).toEqual(built);
+  const [again] = (await serviceSelect('projects', `id=eq.${id}&select=tracks`)) as (typeof row)[];
+  expect(again?.tracks[0]?.effects).toEqual(stored);
+});
+
+test('presets and a saved chain come back as they were, wet only, from the master chain too', async ({ page }) => {
+  await signIn(page, 'effect-presets');
+  await page.goto(appUrl('/studio?view=arrangement'));
+  await page.getByRole('button', { name: 'Master effects' }).click();
+  await expect(chainPanel(page)).toHaveAccessibleName('Effects Chain: Master');
+
+  await chainPanel(page).getByRole('button', { name: 'Presets' }).click();
+  const presets = page.getByRole('dialog', { name: 'Presets' });
+  await expect(presets.getByRole('list', { name: 'Effect Presets' }).getByRole('listitem')).toHaveCount(29);
+  await page.screenshot({ path: 'test-results/effects-presets.png' });
+  await presets.getByRole('button', { name: /^Master Limiter/ }).click();
+  await expect(presets).toBeHidden();
+  await pickEffect(page, 'Spectrum');
+  await expect(card(page, 'Spectrum analyzer').getByText('Press play to analyse')).toBeVisible();
+  // The master chain plays no blend, so its cards offer none.
+  await expect(chainPanel(page).getByRole('slider', { name: 'Wet' })).toHaveCount(0);
+
+  await chainPanel(page).getByRole('button', { name: 'Save chain' }).click();
+  const naming = page.getByRole('dialog', { name: 'Save effect chain' });
+  await expect(naming.getByText('Name this preset so you can reuse the chain later.')).toBeVisible();
+  await naming.getByRole('textbox').fill('Master check');
+  await naming.getByRole('button', { name: 'Save preset' }).click();
+  await expect(page.getByText('Effect chain saved!')).toBeVisible();
+  const saved = await page.evaluate(
+    () => JSON.parse(localStorage.getItem('quorvale-effect-presets') ?? 'null') as unknown,
+  );
+  expect(saved).toEqual([
+    {
+      name: 'Master check',
+      effects: [
+        {
+          type: 'limiter',
+          name: 'Master Limiter',
+          parameters: { threshold: -1, release: 0.1, ceiling: -0.3 },
+          wetGain: 1,
+        },
+        {
+          type: 'spectrum-analyzer',
+          name: 'Spectrum analyzer',
+          parameters: { fftSize: 2048, smoothing: 0.8, minDb: -90, maxDb: -10 },
+          wetGain: 1,
+        },
+      ],
+    },
+  ]);
+
+  await page.getByRole('button', { name: 'Add track', exact: true }).click();
+  await page.getByRole('menuitem', { name: 'Audio track', exact: true }).click();
+  await page
+    .getByRole('navigation', { name: 'Effect chains' })
+    .getByRole('button', { name: /^Track 1/ })
+    .click();
+  await chainPanel(page).getByRole('button', { name: 'Presets' }).click();
+  await presets.getByRole('tab', { name: 'Saved chains' }).click();
+  await presets.getByRole('button', { name: /^Master check/ }).click();
+  await expect(cards(page)).toHaveText([/^Master Limiter/, /^Spectrum analyzer/]);
+  // Wet only: the effect at 100 %, no dry signal added.
+  const limiter = card(page, 'Master Limiter');
+  await expect(limiter.getByRole('slider', { name: 'Wet' })).toHaveAttribute('aria-valuenow', '1');
+  await expect(limiter.getByRole('slider', { name: 'Dry' })).toHaveAttribute('aria-valuenow', '0');
+  await page.screenshot({ path: 'test-results/effects-loaded-chain.png' });
+});
