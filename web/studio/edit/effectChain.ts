@@ -4,6 +4,7 @@
  * A serial insert is wet only: new inserts carry `wetGain` 1 and no `dryGain`, so the live chain hears
  * the effect alone. A parallel blend exists only once the user sets a dry level.
  */
+import { insertBlend } from '../../audio/chains/blend';
 import { EFFECT_REGISTRY, effectDefaults, insertLabel, isEffectType } from '../../audio/effects/effectRegistry';
 import type { EffectPreset } from '../../audio/effects/effectPresets';
 import type { PluginInfo } from '../../services/native/pluginRecords';
@@ -293,7 +294,8 @@ export function recallSnapshot(
   );
 }
 
-/** The blend a track chain plays: the effect at `wetGain` (1 when absent), the input at `dryGain` only when set. */
+/** The blend a track chain plays, as its Wet and Dry sliders show it: a serial insert is all wet, no dry. */
 export function effectBlend(insert: Pick<EffectInsert, 'wetGain' | 'dryGain'>): { wet: number; dry: number } {
-  return { wet: insert.wetGain ?? 1, dry: insert.dryGain ?? 0 };
+  const blend = insertBlend(insert);
+  return blend.kind === 'serial' ? { wet: 1, dry: 0 } : { wet: blend.wet, dry: blend.dry };
 }

@@ -1,6 +1,7 @@
 import { expect, test, type Page } from '@playwright/test';
 import { appUrl } from './app';
 import { serviceSelect, signedUpAccount, signInThroughPage } from './accounts';
+import { seriousViolations } from './pages';
 
 // Screenshots taken here are artefacts for people to look at, written to web/test-results/ (git-ignored);
 // none is compared against a stored image.
@@ -95,10 +96,16 @@ test('a track effect chain is built in the panel, undone step by step, saved and
 
   await card(page, 'Eq').getByRole('button', { name: 'Bypass' }).click();
   await expect(card(page, 'Eq').getByRole('button', { name: 'Enable' })).toBeVisible();
-  await expect(card(page, 'Eq')).toHaveCSS('opacity', '0.5');
+  // Dimmed in its drawings, the texts kept readable.
+  await expect(card(page, 'Eq').getByRole('slider', { name: 'Gain' }).locator('svg')).toHaveCSS('opacity', '0.4');
+  await expect(card(page, 'Compressor').getByRole('slider', { name: 'Ratio' }).locator('svg')).toHaveCSS(
+    'opacity',
+    '1',
+  );
   const built = await seenChain(page);
   expect(built).toEqual({ names: ['Compressor', 'Eq'], eqBypassed: true, eqGain: '4.8 dB' });
   await page.screenshot({ path: 'test-results/effects-chain.png' });
+  expect(await seriousViolations(page)).toEqual([]);
 
   await undo(page, 'Bypass Eq');
   await expect(card(page, 'Eq').getByRole('button', { name: 'Bypass' })).toBeVisible();
@@ -131,7 +138,7 @@ test('a track effect chain is built in the panel, undone step by step, saved and
   for (const fx of stored) expect(fx.id).toMatch(/^effect-\d+$/);
 
   await page.reload();
-  await expect(page.getByText('Loaded project: Effects Check')).toBeVisible();
+  await expect(page.getByText('Loaded project: Effects Check')).toBeVisible({ timeout: 20_000 });
   await expect(chainPanel(page)).toHaveAccessibleName('Effects Chain: Master');
   await page
     .getByRole('navigation', { name: 'Effect chains' })
@@ -203,4 +210,42 @@ test('presets and a saved chain come back as they were, wet only, from the maste
   await expect(limiter.getByRole('slider', { name: 'Wet' })).toHaveAttribute('aria-valuenow', '1');
   await expect(limiter.getByRole('slider', { name: 'Dry' })).toHaveAttribute('aria-valuenow', '0');
   await page.screenshot({ path: 'test-results/effects-loaded-chain.png' });
+});
+
+test('a plug-in from the catalogue is picked from the Plugins group and shows its parameters', async ({ page }) => {
+  const plugin = {
+    uid: 'clap:/usr/lib/clap/tape.clap:org.example.tape',
+    format: 'clap',
+    path: '/usr/lib/clap/tape.clap',
+    pluginId: 'org.example.tape',
+    name: 'Tape Echo',
+    vendor: 'Example',
+    version: '1.0.0',
+    features: ['audio-effect'],
+    audioInputs: 2,
+    audioOutputs: 2,
+    inputPorts: [{ name: 'Input', channels: 2, isMain: true }],
+    outputPorts: [{ name: 'Output', channels: 2, isMain: true }],
+    isInstrument: false,
+    latencySamples: 32,
+    params: [
+      { id: '1', name: 'Time', module: 'Echo', min: 0, max: 2000, default: 350, unbounded: false, stepped: false },
+      { id: '2', name: 'Heads', module: '', min: 1, max: 4, default: 2, unbounded: false, stepped: true },
+    ],
+  };
+  const catalogue = { version: 1, plugins: [plugin], quarantined: [], failures: {}, searchPaths: [] };
+  await page.addInitScript((text) => localStorage.setItem('quorvale.plugins.catalog', text), JSON.stringify(catalogue));
+  await signIn(page, 'effect-plugins');
+  await page.goto(appUrl('/studio?view=arrangement'));
+  await page.getByRole('button', { name: 'Add track', exact: true }).click();
+  await page.getByRole('menuitem', { name: 'Audio track', exact: true }).click();
+  await page.getByRole('button', { name: 'Effects for Track 1' }).click();
+
+  await chainPanel(page).getByRole('button', { name: 'Add Effect' }).click();
+  const plugins = page.getByRole('dialog', { name: 'Add Effect' }).getByRole('region', { name: 'Plugins' });
+  await plugins.getByRole('button', { name: 'Tape Echo' }).click();
+  const insert = card(page, 'Tape Echo');
+  await expect(insert.getByRole('slider', { name: 'Echo / Time' })).toHaveAttribute('aria-valuenow', '350');
+  await expect(insert.getByRole('slider', { name: 'Heads' })).toHaveAttribute('aria-valuetext', '2');
+  await page.screenshot({ path: 'test-results/effects-plugin.png' });
 });

@@ -32,13 +32,19 @@ export const compressor = defineEffect(EFFECT_PARAMS.compressor, (audio, p) => {
   return p.makeupGain !== 0 ? withMakeup(audio, node, p.makeupGain) : node;
 });
 
-export const limiter = defineEffect(EFFECT_PARAMS.limiter, (audio, p) =>
-  withMakeup(
-    audio,
-    compressorNode(audio, { threshold: p.threshold, knee: 0, ratio: 20, attack: 0.001, release: p.release }),
-    p.ceiling,
-  ),
-);
+/**
+ * The ceiling is the limiter's output level, so the browser compressor's automatic make-up (which
+ * follows the threshold) is divided out. The node handed out is a gain in front of the compressor:
+ * a threshold or release move rebuilds the insert with a fresh compensation rather than writing the
+ * compressor's threshold live under a stale one.
+ */
+export const limiter = defineEffect(EFFECT_PARAMS.limiter, (audio, p) => {
+  const curve = { threshold: p.threshold, knee: 0, ratio: 20 };
+  const input = gain(audio);
+  const output = gain(audio, dbToGain(p.ceiling) / compressorMakeupGain(curve));
+  chain(input, compressorNode(audio, { ...curve, attack: 0.001, release: p.release }), output);
+  return composite(input, output);
+});
 
 /** input gain → processor → output gain, or input straight to output without the processor. */
 function processorBetweenGains(audio: BaseAudioContext, processor: AudioNode | null): AudioNode {

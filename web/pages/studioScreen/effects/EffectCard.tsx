@@ -27,6 +27,7 @@ import { Menu, MenuItem } from '../../../ui/Menu';
 import { Slider } from '../../../ui/Slider';
 import { Tooltip } from '../../../ui/Tooltip';
 import { EffectControl } from './EffectControl';
+import { ExternalParams } from './ExternalParams';
 import { EFFECT_ICONS } from './effectIcons';
 import { MeterPanel } from './MeterPanel';
 
@@ -125,9 +126,9 @@ export function EffectCard({
       onDragLeave={() => onDragOverIndex(null)}
       onDrop={onDrop}
       className={classes(
-        'flex w-72 shrink-0 flex-col rounded-lg border bg-panel transition-opacity',
+        'flex w-72 shrink-0 flex-col rounded-lg border',
         dragOver ? 'border-accent' : 'border-line',
-        !insert.enabled && 'opacity-50',
+        insert.enabled ? 'bg-panel' : 'border-dashed bg-canvas',
       )}
     >
       <div className="flex items-center gap-1.5 border-b border-line px-2 py-1.5">
@@ -183,7 +184,14 @@ export function EffectCard({
           </MenuItem>
         </Menu>
       </div>
-      <div className="flex flex-col gap-3 p-3">
+      {/* A bypassed card is dimmed in its drawings only: its texts keep their contrast. */}
+      <div
+        data-bypassed={!insert.enabled || undefined}
+        className={classes(
+          'flex flex-col gap-3 p-3',
+          !insert.enabled && '[&_canvas]:opacity-40 [&_span[data-orientation]]:opacity-40 [&_svg]:opacity-40',
+        )}
+      >
         {definition && definition.controls.length > 0 && (
           <div className="flex flex-wrap items-start gap-x-3 gap-y-2">
             {definition.controls.map((control) => (
@@ -197,6 +205,11 @@ export function EffectCard({
                 />
               </div>
             ))}
+          </div>
+        )}
+        {insert.type === 'external' && (
+          <div {...gesture(`Edit ${insert.name}`)}>
+            <ExternalParams insert={insert} onChange={set} />
           </div>
         )}
         {!definition && insert.type !== 'external' && (

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { fixture, nth, text, valueOf } from '../testing/fixtures';
 import { writeZip } from '../testing/zipWriter';
+import { probeAudioFile } from '../containers/audioProbe';
 import { makeBundle, normalisePath, type OfferedEntry } from './projectBundle';
 import { bundleFromDataTransfer, bundleFromEntries, bundleFromFiles, bundleFromInput, bundleFromZip } from './sources';
 
@@ -73,6 +74,19 @@ describe('bundle sources', () => {
     expect(text(valueOf(await nth(bundle.entries, 0).read()))).toBe('set');
     expect(bundleFromFiles([pickedFile('one.rpp')]).root).toBe('one.rpp');
     expect(bundleFromFiles([]).root).toBe('project');
+  });
+
+  it('probes audio from the first bytes of a picked file or a ZIP entry', async () => {
+    const entry = nth(bundleFromFiles([new File([fixture('tone.wav')], 'tone.wav')]).entries, 0);
+    expect(valueOf(await entry.readHead(12))).toHaveLength(12);
+    expect(await probeAudioFile(entry)).toEqual({ sampleRate: 48000, channels: 2, duration: 0.5, truncated: false });
+    const kick = valueOf(bundleFromZip(fixture('song.zip'))).find('Samples/kick.wav');
+    expect(kick && (await probeAudioFile(kick))).toEqual({
+      sampleRate: 8000,
+      channels: 1,
+      duration: 0.05,
+      truncated: false,
+    });
   });
 
   it('opens a lone ZIP by name or by its first bytes, and takes other files as they are', async () => {

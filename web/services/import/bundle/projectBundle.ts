@@ -12,6 +12,8 @@ export interface BundleEntry {
   name: string;
   size: number;
   read(): Promise<Result<Uint8Array>>;
+  /** The first `length` bytes (all of a shorter entry): a file is read no further. */
+  readHead(length: number): Promise<Result<Uint8Array>>;
 }
 
 export interface ProjectBundle {
@@ -65,6 +67,15 @@ export interface OfferedEntry {
   path: string;
   size: number;
   read(): Promise<Result<Uint8Array>>;
+  /** Without one, the head is cut from the whole entry. */
+  readHead?(length: number): Promise<Result<Uint8Array>>;
+}
+
+function headOfWhole(read: () => Promise<Result<Uint8Array>>): (length: number) => Promise<Result<Uint8Array>> {
+  return async (length) => {
+    const whole = await read();
+    return whole.ok ? { ok: true, value: whole.value.subarray(0, length) } : whole;
+  };
 }
 
 /** Removes the run of leading folders every path shares, when every path has at least two segments. */
@@ -110,7 +121,13 @@ export function makeBundle(root: string, offered: OfferedEntry[], truncated: boo
   const paths = stripCommonRoot(kept.map((entry) => entry.path.split('/')));
   const entries: BundleEntry[] = kept.map((entry, index) => {
     const segments = paths[index] as string[];
-    return { path: segments.join('/'), name: segments[segments.length - 1] ?? '', size: entry.size, read: entry.read };
+    return {
+      path: segments.join('/'),
+      name: segments[segments.length - 1] ?? '',
+      size: entry.size,
+      read: entry.read,
+      readHead: entry.readHead ?? headOfWhole(entry.read),
+    };
   });
   const byPath = new Map<string, BundleEntry>();
   for (const entry of entries) {

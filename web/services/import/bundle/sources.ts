@@ -13,17 +13,14 @@ function relativePath(file: File): string {
 }
 
 function fileEntry(file: File, path: string): OfferedEntry {
-  return {
-    path,
-    size: file.size,
-    read: async () => {
-      try {
-        return ok(new Uint8Array(await file.arrayBuffer()));
-      } catch {
-        return failed('ReadError', `"${path}" could not be read — it may have been moved or deleted.`);
-      }
-    },
+  const readBlob = async (blob: Blob): Promise<Result<Uint8Array>> => {
+    try {
+      return ok(new Uint8Array(await blob.arrayBuffer()));
+    } catch {
+      return failed('ReadError', `"${path}" could not be read — it may have been moved or deleted.`);
+    }
   };
+  return { path, size: file.size, read: () => readBlob(file), readHead: (length) => readBlob(file.slice(0, length)) };
 }
 
 export function bundleFromFiles(files: readonly File[]): ProjectBundle {

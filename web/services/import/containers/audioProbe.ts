@@ -5,6 +5,8 @@
  * what it holds. Anything unreadable gives no result; the caller then decodes the file instead.
  */
 
+import type { Result } from '../result';
+
 export interface AudioProbe {
   sampleRate: number;
   channels: number;
@@ -119,6 +121,18 @@ function probeWave(data: DataView, fileSize: number, rf64: boolean): AudioProbe 
   if (timeReference > 0) probe.timelinePosition = timeReference / sampleRate;
   if (tempo !== undefined) probe.tempo = tempo;
   return probe;
+}
+
+/** A file whose first bytes can be read without the rest (a bundle entry). */
+export interface HeadReadable {
+  size: number;
+  readHead(length: number): Promise<Result<Uint8Array>>;
+}
+
+/** Probes a file from its first PROBE_BYTES; a file that cannot be read gives no result. */
+export async function probeAudioFile(file: HeadReadable): Promise<AudioProbe | undefined> {
+  const head = await file.readHead(PROBE_BYTES);
+  return head.ok ? probeAudioHeader(head.value, file.size) : undefined;
 }
 
 /**

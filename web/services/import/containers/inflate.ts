@@ -1,11 +1,16 @@
 /**
  * Raw deflate and gzip expansion with a cap on the bytes actually produced. The input is fed to fflate's
  * streaming decompressor a slice at a time and the output counted as it comes, so a bomb stops at the cap
- * whatever its header claims, having produced at most one slice's expansion (≈ 1032 × SLICE) beyond it.
+ * whatever its header claims. One slice expands to at most about 1032 times its size, so slices are sized
+ * from the cap: the overshoot before the check stays near the cap itself (at least 16 MB for small caps),
+ * while large entries go through in large slices, which is several times faster.
  */
 import { Gunzip, Inflate, type FlateStreamHandler } from 'fflate';
 
-const SLICE = 16 * 1024;
+const MIN_SLICE = 16 * 1024;
+const MAX_SLICE = 1024 * 1024;
+/** The most output one byte of deflate data can make. */
+const MAX_EXPANSION = 1032;
 
 export type Expansion =
   { ok: true; bytes: Uint8Array } | { ok: false; reason: 'corrupt' } | { ok: false; reason: 'limit'; limit: number };
@@ -13,8 +18,9 @@ export type Expansion =
 type Stream = { ondata: FlateStreamHandler; push(chunk: Uint8Array, final?: boolean): void };
 
 function expand(stream: Stream, input: Uint8Array, limit: number, expected = 0): Expansion {
-  // With a trusted size (a ZIP entry's) the output goes straight into one buffer of that size.
-  let buffer = new Uint8Array(Math.min(expected, limit));
+  // With a declared size (a ZIP entry's) the output goes straight into one buffer of that size, unless
+  // the input could not possibly make that much.
+  let buffer = new Uint8Array(Math.min(expected, limit, input.length * MAX_EXPANSION));
   let length = 0;
   let ended = false;
   let overflow = false;
@@ -32,9 +38,10 @@ function expand(stream: Stream, input: Uint8Array, limit: number, expected = 0):
     buffer.set(chunk, length);
     length += chunk.length;
   };
+  const slice = Math.min(MAX_SLICE, Math.max(MIN_SLICE, Math.floor(limit / MAX_EXPANSION)));
   try {
-    for (let at = 0; at < input.length && !ended && !overflow; at += SLICE) {
-      const end = Math.min(input.length, at + SLICE);
+    for (let at = 0; at < input.length && !ended && !overflow; at += slice) {
+      const end = Math.min(input.length, at + slice);
       stream.push(input.subarray(at, end), end === input.length);
     }
     if (input.length === 0) stream.push(input, true);

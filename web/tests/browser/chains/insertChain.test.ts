@@ -31,6 +31,16 @@ describe('what a chain does to the sound', () => {
     expect(dbOf(rms(output[0], from) / rms(input, from))).toBeCloseTo(dbOf(1 + 10 ** (-12 / 20)), 1);
   });
 
+  it('keeps a +6 dB sine under a −6 dB limiter ceiling after the attack', async () => {
+    const input = sine(220, 0.5, 2);
+    const { output } = await playThroughChain(
+      [input],
+      [insert('limiter', { threshold: -1, release: 0.1, ceiling: -6 })],
+    );
+    expect(peak(output[0].subarray(at(0.05)))).toBeLessThan(10 ** (-6 / 20));
+    expect(peak(output[0].subarray(at(0.05)))).toBeGreaterThan(10 ** (-8 / 20));
+  });
+
   it('inverts the polarity with Utility', async () => {
     const input = stereoNoise(0.1);
     const { output } = await playThroughChain(input, [insert('utility', { gain: 0, phaseInvert: 1, mono: 0 })]);

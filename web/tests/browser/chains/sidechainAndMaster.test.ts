@@ -38,7 +38,11 @@ describe('a sidechained insert on a playing chain', () => {
       id === 'kick' ? keyOutput : undefined,
     );
     chain.setEffects([
-      insert('utility', { gain: 0, threshold: -20, ratio: 4, attack: 0.001 }, { sidechainSourceTrackId: 'kick' }),
+      insert(
+        'utility',
+        { gain: 0, threshold: -20, ratio: 4, attack: 0.001, release: 0.01 },
+        { sidechainSourceTrackId: 'kick' },
+      ),
     ]);
     signal.start();
     keyTrack.start();

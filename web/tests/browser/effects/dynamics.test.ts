@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { compressorMakeupGain } from '../../../audio/effects/compressorMakeup';
-import { insertOf, levelChangeDb, renderEffect, sine } from './renderEffect';
+import { insertOf, levelChangeDb, peak, renderEffect, sine } from './renderEffect';
 
 const RATE = 48_000;
 const QUIET_DB = -50;
@@ -52,5 +52,30 @@ describe('band compressors pass material below their threshold at unity', () => 
     const voice = sine(1000, -10, RATE);
     const [low] = await renderEffect(insertOf('de-esser'), [voice], { sampleRate: RATE });
     expect(Math.abs(levelChangeDb(low, voice))).toBeLessThan(0.5);
+  });
+});
+
+describe('the limiter holds its ceiling', () => {
+  const ATTACK_FRAMES = RATE / 20;
+
+  it.each([
+    [6, -6, -1],
+    [12, -6, -1],
+    [0, -0.3, -10],
+  ])(
+    'a %d dBFS sine stays under a %d dB ceiling (threshold %d dB) after the attack',
+    async (db, ceiling, threshold) => {
+      const input = sine(997, db, RATE);
+      const [left] = await renderEffect(insertOf('limiter', { ceiling, threshold }), [input], { sampleRate: RATE });
+      expect(20 * Math.log10(peak(left.subarray(ATTACK_FRAMES)))).toBeLessThan(ceiling);
+    },
+  );
+
+  it('passes material below its threshold at exactly the ceiling gain', async () => {
+    const input = sine(997, -30, RATE);
+    const [left] = await renderEffect(insertOf('limiter', { ceiling: -6, threshold: -10 }), [input], {
+      sampleRate: RATE,
+    });
+    expect(levelChangeDb(left, input)).toBeCloseTo(-6, 1);
   });
 });
