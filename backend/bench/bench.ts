@@ -1,13 +1,15 @@
 /**
  * The backend's benchmarks, on one local backend started on a copy of the migrated template:
  * table queries through supabase-js against the same statements on the database, then storage
- * reads authorised for a user against the same reads by the service itself.
+ * reads authorised for a user against the same reads by the service itself; then the backend on a
+ * private PostgreSQL server against the embedded database, and one process against two on it.
  */
 import { cp, mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startServer } from '../src/server.js';
 import { templateFolder } from '../tests/harness.js';
+import { benchDatabases } from './databases.js';
 import { benchStorage } from './storage.js';
 import { benchTables } from './tables.js';
 
@@ -22,3 +24,4 @@ try {
   await backend.stop();
   await rm(dataDir, { recursive: true, force: true });
 }
+await benchDatabases();

@@ -6,6 +6,8 @@ const USAGE = `usage: npm run -w backend start [-- options]
 
   --port <n>          port on 127.0.0.1 (default: $PORT or ${DEFAULT_PORT}; 0 picks a free one)
   --data-dir <path>   data folder (default: $QUORVALE_DATA_DIR or $XDG_DATA_HOME/quorvale/backend)
+  --database-url <u>  keep the data on this PostgreSQL server instead of the embedded database
+                      (default: $DATABASE_URL); processes sharing it share the data folder
   --confirm-emails    new accounts confirm their e-mail through the local mailbox first
   --log-requests      print each request
   --reset --yes       delete the data folder (every account, project and file) and start afresh
@@ -15,6 +17,7 @@ const USAGE = `usage: npm run -w backend start [-- options]
 interface Arguments {
   port: number;
   dataDir: string;
+  databaseUrl?: string;
   confirmEmails: boolean;
   logRequests: boolean;
   reset: boolean;
@@ -25,6 +28,7 @@ function parseArguments(argv: string[]): Arguments {
   const args: Arguments = {
     port: Number(process.env.PORT ?? DEFAULT_PORT),
     dataDir: defaultDataDir(),
+    databaseUrl: process.env.DATABASE_URL || undefined,
     confirmEmails: process.env.QUORVALE_CONFIRM_EMAILS === '1',
     logRequests: false,
     reset: false,
@@ -39,6 +43,7 @@ function parseArguments(argv: string[]): Arguments {
     };
     if (arg === '--port') args.port = Number(value());
     else if (arg === '--data-dir') args.dataDir = value();
+    else if (arg === '--database-url') args.databaseUrl = value();
     else if (arg === '--confirm-emails') args.confirmEmails = true;
     else if (arg === '--log-requests') args.logRequests = true;
     else if (arg === '--reset') args.reset = true;
@@ -78,6 +83,7 @@ async function main(): Promise<void> {
   const backend = await startServer({
     port: args.port,
     dataDir: args.dataDir,
+    databaseUrl: args.databaseUrl,
     confirmEmails: args.confirmEmails,
     logRequests: args.logRequests,
   });

@@ -1,7 +1,7 @@
 import { serve, type ServerType } from '@hono/node-server';
-import { Hono } from 'hono';
-import { bodyLimit } from 'hono/body-limit';
+import { Hono, type Context } from 'hono';
 import type { AddressInfo } from 'node:net';
+import { mkdir } from 'node:fs/promises';
 import { join } from 'node:path';
 import { authRoutes } from './auth/routes.js';
 import { Mailbox } from './auth/mailbox.js';
@@ -10,14 +10,18 @@ import { Tokens, loadSecret } from './auth/tokens.js';
 import { BODY_LIMITS, resolveOptions, type BackendOptions } from './config.js';
 import type { AppContext, Env } from './context.js';
 import { Catalog } from './db/catalog.js';
-import { Database } from './db/database.js';
+import type { Database } from './db/database.js';
+import { EmbeddedDatabase } from './db/embedded.js';
+import { ServerDatabase } from './db/server.js';
 import { lockDataFolder } from './data-lock.js';
 import { functionRoutes, loadFunctions } from './functions-host/host.js';
 import { cors } from './http/cors.js';
 import { ApiError } from './http/errors.js';
 import { mailboxRoutes } from './http/mailbox-routes.js';
+import { MemoryBudget } from './http/memory-budget.js';
 import { Realtime } from './realtime/realtime.js';
 import { restRoutes } from './rest/routes.js';
+import { removePartialFiles } from './storage/partial-files.js';
 import { storageRoutes } from './storage/routes.js';
 
 export interface RunningBackend {
@@ -32,17 +36,18 @@ export interface RunningBackend {
   stop(): Promise<void>;
 }
 
-const limit = (maxSize: number) =>
-  bodyLimit({
-    maxSize,
-    // The unread rest of the body makes the connection unusable: tell the client not to reuse it.
-    onError: (c) =>
-      c.json(
-        { code: 'PGRST413', message: `Request body is larger than ${maxSize} bytes`, details: null, hint: null },
-        413,
-        { Connection: 'close' },
-      ),
-  });
+/** Half-written uploads this old in a folder shared by several processes are left by a crash. */
+const PARTIAL_UPLOAD_AGE_MS = 60 * 60 * 1000;
+
+/** How long a stop waits for the requests in flight before closing their connections. */
+const STOP_GRACE_MS = 8_000;
+
+/** Storage's JSON requests (signing, listing, removing) are small; uploads are not. */
+function storageBodyLimit(c: Context): number {
+  const path = new URL(c.req.url).pathname;
+  const json = c.req.method === 'DELETE' || /\/object\/(sign|list)\//.test(path);
+  return json ? BODY_LIMITS.json : BODY_LIMITS.storage;
+}
 
 /** The running service with its database, for in-process measurements; not part of the public API. */
 export interface LocalBackend extends RunningBackend {
@@ -50,20 +55,33 @@ export interface LocalBackend extends RunningBackend {
   catalog: Catalog;
 }
 
-/** Opens the data folder, applies migrations and starts answering on the configured port. */
-export async function startServer(given: Partial<BackendOptions> = {}): Promise<LocalBackend> {
-  const options = resolveOptions(given);
+/**
+ * The database server when one is named; else the embedded database, which only one process may
+ * open, so the data folder is claimed first.
+ */
+async function openDatabase(options: BackendOptions): Promise<{ db: Database; unlock: () => Promise<void> }> {
+  if (options.databaseUrl) {
+    await mkdir(options.dataDir, { recursive: true });
+    return { db: await ServerDatabase.open(options.databaseUrl), unlock: () => Promise.resolve() };
+  }
   const unlock = await lockDataFolder(options.dataDir);
-  let db: Database;
   try {
-    db = await Database.open(join(options.dataDir, 'db'));
+    return { db: await EmbeddedDatabase.open(join(options.dataDir, 'db')), unlock };
   } catch (error) {
     await unlock();
     throw error;
   }
+}
+
+/** Opens the database, applies migrations and starts answering on the configured port. */
+export async function startServer(given: Partial<BackendOptions> = {}): Promise<LocalBackend> {
+  const options = resolveOptions(given);
+  const { db, unlock } = await openDatabase(options);
   try {
     const tokens = await Tokens.create(await loadSecret(options.dataDir));
     const catalog = await db.asService((tx) => Catalog.load(tx));
+    const storageDir = join(options.dataDir, 'storage');
+    await removePartialFiles(storageDir, db.sharedByProcesses ? PARTIAL_UPLOAD_AGE_MS : 0);
     let url = '';
     const ctx: AppContext = {
       options,
@@ -72,12 +90,18 @@ export async function startServer(given: Partial<BackendOptions> = {}): Promise<
       tokens,
       sessions: new Sessions(db),
       mailbox: new Mailbox(join(options.dataDir, 'mailbox')),
-      storageDir: join(options.dataDir, 'storage'),
+      storageDir,
       publicUrl: () => options.publicUrl ?? url,
     };
 
+    let draining = false;
     const app = new Hono<Env>();
     app.use('*', cors(options));
+    // While stopping, answers end their connection, so that keep-alive clients reconnect elsewhere.
+    app.use('*', async (c, next) => {
+      await next();
+      if (draining) c.header('Connection', 'close');
+    });
     if (options.logRequests) {
       app.use('*', async (c, next) => {
         const started = performance.now();
@@ -111,17 +135,21 @@ export async function startServer(given: Partial<BackendOptions> = {}): Promise<
     // The public (anon) key is meant for every client; handing it out here lets scripts build
     // an interface for whichever installation answers.
     app.get('/health', (c) => c.json({ status: 'ok', service: 'quorvale-backend', publicKey: tokens.anonKey }));
+    const budget = new MemoryBudget(options.requestMemoryBytes);
+    const limit = (bytes: number) => budget.limit(() => bytes);
     app.use('/auth/v1/*', limit(BODY_LIMITS.auth));
     app.route('/auth/v1', authRoutes(ctx));
     app.use('/rest/v1/*', limit(BODY_LIMITS.rest));
     app.route('/rest/v1', restRoutes(ctx));
-    app.use('/storage/v1/*', limit(BODY_LIMITS.storage));
+    app.use('/storage/v1/*', budget.limit(storageBodyLimit));
     app.route('/storage/v1', storageRoutes(ctx));
+    app.use('/functions/v1/*', limit(BODY_LIMITS.functions));
     app.route('/functions/v1', functionRoutes(ctx, await loadFunctions()));
     app.use('/mailbox/v1/*', limit(BODY_LIMITS.auth));
     app.route('/mailbox/v1', mailboxRoutes(ctx));
 
-    const realtime = new Realtime(ctx);
+    const realtime = await Realtime.open(ctx);
+    app.use('/realtime/v1/*', limit(BODY_LIMITS.json));
     app.route('/realtime/v1', realtime.httpRoutes());
 
     const server: ServerType = await new Promise((resolve, reject) => {
@@ -130,7 +158,12 @@ export async function startServer(given: Partial<BackendOptions> = {}): Promise<
     });
     // Clients keep idle connections for a few seconds; the server must keep them longer, or a
     // request sent just as the server closes one fails with a reset.
-    const http = server as unknown as { keepAliveTimeout: number; headersTimeout: number };
+    const http = server as unknown as {
+      keepAliveTimeout: number;
+      headersTimeout: number;
+      closeIdleConnections(): void;
+      closeAllConnections(): void;
+    };
     http.keepAliveTimeout = 65_000;
     http.headersTimeout = 66_000;
     realtime.attach(server);
@@ -148,11 +181,15 @@ export async function startServer(given: Partial<BackendOptions> = {}): Promise<
       catalog,
       stop: () =>
         (stopping ??= (async () => {
-          realtime.close();
-          await new Promise<void>((resolve) => {
-            server.close(() => resolve());
-            (server as unknown as { closeAllConnections?: () => void }).closeAllConnections?.();
-          });
+          draining = true;
+          await realtime.close();
+          // No new connections; idle ones close now, busy ones once their answer is sent.
+          const drained = new Promise<void>((resolve) => server.close(() => resolve()));
+          http.closeIdleConnections();
+          let timer: NodeJS.Timeout | undefined;
+          await Promise.race([drained, new Promise((resolve) => (timer = setTimeout(resolve, STOP_GRACE_MS)))]);
+          clearTimeout(timer);
+          http.closeAllConnections();
           await db.close();
           await unlock();
         })()),

@@ -1,11 +1,15 @@
 import { createClient, type SupabaseClient } from '@supabase/supabase-js';
+import { spawn, type ChildProcessWithoutNullStreams } from 'node:child_process';
 import { createHash, randomUUID } from 'node:crypto';
-import { cp, mkdir, mkdtemp, readFile, readdir, rename, rm, stat } from 'node:fs/promises';
+import { cp, mkdtemp, readFile, readdir, rename, rm, stat } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import pg from 'pg';
 import { WebSocket } from 'ws';
 import { startBackend, type BackendOptions, type RunningBackend } from '../src/index.js';
 import { schemaDir } from '../src/paths.js';
+import { POSTGRES_SERVER_VARIABLE, TEMPLATE_DATABASE } from './postgres-server.js';
 
 /**
  * A fresh database takes seconds to create, so one migrated template folder is made per schema
@@ -46,16 +50,51 @@ export interface TestBackend extends RunningBackend {
   user(name?: string): Promise<{ client: SupabaseClient; id: string; email: string; password: string }>;
 }
 
-export async function startTestBackend(options: Partial<BackendOptions> = {}): Promise<TestBackend> {
+/** Set by `tests/on-postgres.ts`: the suites then run on a private PostgreSQL server. */
+const postgresServer = process.env[POSTGRES_SERVER_VARIABLE];
+
+/** Where a fresh installation keeps its data: a copy of the template folder, or of the template database. */
+export async function freshInstallation(): Promise<{ dataDir: string; databaseUrl?: string; remove(): Promise<void> }> {
   const dataDir = await mkdtemp(join(tmpdir(), 'quorvale-backend-test-'));
-  await cp(await templateFolder(), dataDir, { recursive: true });
-  await mkdir(dataDir, { recursive: true });
-  const backend = await startBackend({ ...options, port: 0, dataDir });
-  const make = (key: string) =>
-    createClient(backend.url, key, {
-      auth: { persistSession: false, autoRefreshToken: false, detectSessionInUrl: false },
-      realtime: { transport: WebSocket as never, heartbeatIntervalMs: 5000 },
-    });
+  if (!postgresServer) {
+    await cp(await templateFolder(), dataDir, { recursive: true });
+    return { dataDir, remove: () => rm(dataDir, { recursive: true, force: true }) };
+  }
+  const name = `test_${randomUUID().replaceAll('-', '')}`;
+  await adminStatement(`create database ${name} template ${TEMPLATE_DATABASE}`);
+  return {
+    dataDir,
+    databaseUrl: new URL(name, postgresServer).href,
+    async remove() {
+      await rm(dataDir, { recursive: true, force: true });
+      await adminStatement(`drop database if exists ${name} with (force)`);
+    },
+  };
+}
+
+async function adminStatement(sql: string): Promise<void> {
+  const client = new pg.Client({ connectionString: new URL('postgres', postgresServer).href });
+  await client.connect();
+  try {
+    await client.query(sql);
+  } finally {
+    await client.end();
+  }
+}
+
+/** A client as the interface makes it, on one backend with one key. */
+export function connect(url: string, key: string): SupabaseClient {
+  return createClient(url, key, {
+    auth: { persistSession: false, autoRefreshToken: false, detectSessionInUrl: false },
+    realtime: { transport: WebSocket as never, heartbeatIntervalMs: 5000 },
+  });
+}
+
+export async function startTestBackend(options: Partial<BackendOptions> = {}): Promise<TestBackend> {
+  const installation = await freshInstallation();
+  const { dataDir, databaseUrl } = installation;
+  const backend = await startBackend({ ...options, port: 0, dataDir, databaseUrl });
+  const make = (key: string) => connect(backend.url, key);
   return {
     ...backend,
     client: () => make(backend.anonKey),
@@ -70,7 +109,7 @@ export async function startTestBackend(options: Partial<BackendOptions> = {}): P
     },
     async stop() {
       await backend.stop();
-      await rm(dataDir, { recursive: true, force: true });
+      await installation.remove();
     },
   };
 }
@@ -85,4 +124,73 @@ export async function raw(
   const key = init.key ?? backend.anonKey;
   if (key && !headers.has('apikey')) headers.set('apikey', key);
   return fetch(`${backend.url}${path}`, { ...init, headers });
+}
+
+const mainScript = fileURLToPath(new URL('../src/main.ts', import.meta.url));
+
+/**
+ * The start command as a service manager runs it: node with the TypeScript loader, so that the
+ * server itself gets the signals. Without `databaseUrl`, on the embedded database.
+ */
+export function backendCommand(
+  args: string[],
+  databaseUrl?: string,
+  env: NodeJS.ProcessEnv = {},
+): ChildProcessWithoutNullStreams {
+  const environment: NodeJS.ProcessEnv = { ...process.env, ...env };
+  delete environment.DATABASE_URL;
+  if (databaseUrl) environment.DATABASE_URL = databaseUrl;
+  return spawn(process.execPath, ['--import', 'tsx', mainScript, '--port', '0', ...args], { env: environment });
+}
+
+export interface BackendProcess {
+  child: ChildProcessWithoutNullStreams;
+  url: string;
+  anonKey: string;
+  /** Everything it printed so far. */
+  output(): string;
+  /** Sends the signal and resolves with the exit code once it ended. */
+  stop(signal?: NodeJS.Signals): Promise<number | null>;
+}
+
+/** The backend as a process of its own on the folder (and database); resolves once it answers. */
+export function startBackendProcess(dataDir: string, databaseUrl?: string): Promise<BackendProcess> {
+  const child = backendCommand(['--data-dir', dataDir], databaseUrl);
+  let output = '';
+  const ended = new Promise<number | null>((resolve) => child.once('close', resolve));
+  return new Promise((resolve, reject) => {
+    const read = (chunk: Buffer) => {
+      output += chunk.toString();
+      const url = /Local backend: (\S+)/.exec(output)?.[1];
+      const anonKey = /Public key \(anon\): (\S+)/.exec(output)?.[1];
+      if (!url || !anonKey) return;
+      resolve({
+        child,
+        url,
+        anonKey,
+        output: () => output,
+        stop: (signal = 'SIGTERM') => {
+          child.kill(signal);
+          return ended;
+        },
+      });
+    };
+    child.stdout.on('data', read);
+    child.stderr.on('data', read);
+    void ended.then((code) => reject(new Error(`the backend ended (${code}): ${output}`)));
+  });
+}
+
+/** Polls `check` until it gives a value. */
+export function until<T>(what: string, check: () => T | undefined, ms = 5000): Promise<T> {
+  const started = Date.now();
+  return new Promise((resolve, reject) => {
+    const poll = () => {
+      const value = check();
+      if (value !== undefined) return resolve(value);
+      if (Date.now() - started > ms) return reject(new Error(`timed out waiting for ${what}`));
+      setTimeout(poll, 20);
+    };
+    poll();
+  });
 }

@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import type { RealtimeChannel, SupabaseClient } from '@supabase/supabase-js';
-import { startTestBackend, type TestBackend } from './harness.js';
+import { startTestBackend, until, type TestBackend } from './harness.js';
 
 type User = { client: SupabaseClient; id: string; email: string };
 let backend: TestBackend;
@@ -25,19 +25,6 @@ after(async () => {
   for (const user of [a, b, outsider, viewer]) await user.client.removeAllChannels();
   await backend.stop();
 });
-
-function until<T>(what: string, check: () => T | undefined, ms = 5000): Promise<T> {
-  const started = Date.now();
-  return new Promise((resolve, reject) => {
-    const poll = () => {
-      const value = check();
-      if (value !== undefined) return resolve(value);
-      if (Date.now() - started > ms) return reject(new Error(`timed out waiting for ${what}`));
-      setTimeout(poll, 20);
-    };
-    poll();
-  });
-}
 
 async function join(
   user: User,

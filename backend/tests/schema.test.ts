@@ -4,17 +4,17 @@ import { cp, mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { Database } from '../src/db/database.js';
+import { EmbeddedDatabase } from '../src/db/embedded.js';
 import { schemaDir } from '../src/paths.js';
 import { templateFolder } from './harness.js';
 
 let folder: string;
-let db: Database;
+let db: EmbeddedDatabase;
 
 before(async () => {
   folder = await mkdtemp(join(tmpdir(), 'quorvale-schema-'));
   await cp(await templateFolder(), folder, { recursive: true });
-  db = await Database.open(join(folder, 'db'));
+  db = await EmbeddedDatabase.open(join(folder, 'db'));
 });
 after(async () => {
   await db.close();
@@ -95,7 +95,7 @@ test('a data folder made before object references were kept gains them when it i
     ]);
     await pg.close();
 
-    const upgraded = await Database.open(old);
+    const upgraded = await EmbeddedDatabase.open(old);
     try {
       const objects = await upgraded.asService((tx) =>
         tx.query<{ bucket_id: string; name: string }>(

@@ -55,8 +55,8 @@ function checkEmail(email: string): void {
 /** Accounts and sessions, answering what the auth client sends. */
 export function authRoutes(ctx: AppContext): Hono<Env> {
   const app = new Hono<Env>();
-  const signInLimit = new RateLimiter(ctx.options.signInAttempts, ctx.options.signInWindowMs);
-  const mailLimit = new RateLimiter(ctx.options.signInAttempts, ctx.options.signInWindowMs);
+  const signInLimit = new RateLimiter(ctx.db, 'sign-in', ctx.options.signInAttempts, ctx.options.signInWindowMs);
+  const mailLimit = new RateLimiter(ctx.db, 'mail', ctx.options.signInAttempts, ctx.options.signInWindowMs);
 
   /** Where links may send a browser with tokens: this service, the shell, and pages on this machine. */
   const safeRedirect = (target: string | undefined): string | undefined => {
@@ -192,7 +192,7 @@ export function authRoutes(ctx: AppContext): Hono<Env> {
     if (grant === 'password') {
       const email = text(body.email).trim().toLowerCase();
       const password = text(body.password);
-      if (!signInLimit.allow(email)) {
+      if (!(await signInLimit.allow(email))) {
         throw new AuthError(429, 'over_request_rate_limit', 'Too many sign-in attempts; try again in a minute');
       }
       const user = await ctx.db.asService((tx) => findUserByEmail(tx, email));
@@ -275,7 +275,7 @@ export function authRoutes(ctx: AppContext): Hono<Env> {
     const body = await readJsonObject(c);
     const email = text(body.email).trim().toLowerCase();
     checkEmail(email);
-    if (!mailLimit.allow(email))
+    if (!(await mailLimit.allow(email)))
       throw new AuthError(429, 'over_email_send_rate_limit', 'Too many e-mails requested; try again in a minute');
     const redirect = safeRedirect(c.req.query('redirect_to'));
     const token = await ctx.db.asService(async (tx) => {

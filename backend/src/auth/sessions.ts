@@ -19,10 +19,18 @@ export type RefreshOutcome =
  * a used one again ends the whole session, since someone else may hold a copy.
  */
 export class Sessions {
-  /** Sessions known to be alive or ended; access tokens of ended sessions are refused. */
+  /**
+   * Sessions known to be alive or ended, when this process is the only one that can end them
+   * (the embedded database); otherwise every check asks the database. Access tokens of ended
+   * sessions are refused.
+   */
   private readonly alive = new Map<string, boolean>();
 
   constructor(private readonly db: Database) {}
+
+  private remember(sessionId: string, alive: boolean): void {
+    if (!this.db.sharedByProcesses) this.alive.set(sessionId, alive);
+  }
 
   async create(userId: string): Promise<{ sessionId: string; refreshToken: string }> {
     const refreshToken = newOpaqueToken();
@@ -37,7 +45,7 @@ export class Sessions {
       ]);
       return id;
     });
-    this.alive.set(sessionId, true);
+    this.remember(sessionId, true);
     return { sessionId, refreshToken };
   }
 
@@ -46,7 +54,8 @@ export class Sessions {
     const outcome = await this.db.asService(async (tx): Promise<RefreshOutcome> => {
       const found = await tx.query<{ session_id: string; revoked: boolean; user_id: string }>(
         `select t.session_id, t.revoked, s.user_id from auth.refresh_tokens t
-           join auth.sessions s on s.id = t.session_id where t.token_hash = $1`,
+           join auth.sessions s on s.id = t.session_id where t.token_hash = $1
+           for update of t`,
         [sha256(refreshToken)],
       );
       const row = found.rows[0];
@@ -82,7 +91,7 @@ export class Sessions {
     if (known !== undefined) return known;
     const found = await this.db.asService((tx) => tx.query('select 1 from auth.sessions where id = $1', [sessionId]));
     const alive = found.rows.length === 1;
-    this.alive.set(sessionId, alive);
+    this.remember(sessionId, alive);
     return alive;
   }
 }

@@ -23,7 +23,13 @@ export async function loadSecret(dataDir: string): Promise<Uint8Array> {
     if ((error as NodeJS.ErrnoException).code !== 'ENOENT') throw error;
   }
   const secret = randomBytes(48);
-  await writeFile(file, secret.toString('base64url') + '\n', { mode: 0o600, flag: 'wx' });
+  try {
+    await writeFile(file, secret.toString('base64url') + '\n', { mode: 0o600, flag: 'wx' });
+  } catch (error) {
+    // Another process sharing the folder made it first: every process must sign with that one.
+    if ((error as NodeJS.ErrnoException).code === 'EEXIST') return loadSecret(dataDir);
+    throw error;
+  }
   await chmod(file, 0o600);
   return new Uint8Array(secret);
 }

@@ -1,5 +1,4 @@
-import { PGlite, type Transaction } from '@electric-sql/pglite';
-import { mkdir, readdir, readFile } from 'node:fs/promises';
+import { readdir, readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { schemaDir } from '../paths.js';
 
@@ -13,7 +12,12 @@ export interface Claims {
   [claim: string]: unknown;
 }
 
-export type Queryable = Pick<Transaction, 'query' | 'exec'>;
+/** What a unit of work may do inside its transaction, whichever database runs it. */
+export interface Queryable {
+  query<T>(sql: string, params?: unknown[]): Promise<{ rows: T[] }>;
+  /** Runs statements without parameters (several at once, separated by semicolons). */
+  exec(sql: string): Promise<unknown>;
+}
 
 /** The one row a statement that always yields a row (an insert, a lookup just made) returned. */
 export function firstRow<T>(rows: T[]): T {
@@ -22,25 +26,33 @@ export function firstRow<T>(rows: T[]): T {
   return row;
 }
 
-/**
- * The embedded database. PGlite is a single connection, so every unit of work is one
- * transaction and PGlite queues them; callers' work always runs under their own role.
- */
-export class Database {
-  private constructor(readonly pg: PGlite) {}
+/** Held while the migrations run, so that processes starting together apply each file once. */
+const MIGRATION_LOCK = 7_303_001;
 
-  static async open(folder: string): Promise<Database> {
-    await mkdir(folder, { recursive: true });
-    const pg = new PGlite(folder);
-    await pg.waitReady;
-    const db = new Database(pg);
-    await db.migrate();
-    return db;
-  }
+/**
+ * The service's database: every unit of work is one transaction, run under the caller's own
+ * role. The embedded database and a PostgreSQL server differ only in how a transaction is run
+ * and how messages reach the other processes sharing the database.
+ */
+export abstract class Database {
+  /** Whether other processes may change the data too, so that no answer can be kept for later. */
+  abstract readonly sharedByProcesses: boolean;
+
+  protected abstract transaction<T>(work: (tx: Queryable) => Promise<T>): Promise<T>;
+
+  /**
+   * Sends `message` to every subscriber of `channel` in every process on this database, this
+   * one included, in the order sent. Messages above 7,000 bytes are refused by PostgreSQL.
+   */
+  abstract publish(channel: string, message: string): Promise<void>;
+
+  abstract subscribe(channel: string, deliver: (message: string) => void): Promise<void>;
+
+  abstract close(): Promise<void>;
 
   /** Runs `work` as the caller: their role, and their claims for auth.uid() and the policies. */
   asCaller<T>(claims: Claims, work: (tx: Queryable) => Promise<T>): Promise<T> {
-    return this.pg.transaction(async (tx) => {
+    return this.transaction(async (tx) => {
       // The role is one of three fixed names (checked when the token was verified), never text
       // from the request; the claims travel as a parameter.
       await tx.exec(`set local role ${roleIdentifier(claims.role)}`);
@@ -51,37 +63,33 @@ export class Database {
 
   /** Runs `work` as the service itself, for accounts, the object index and other internals. */
   asService<T>(work: (tx: Queryable) => Promise<T>): Promise<T> {
-    return this.pg.transaction(work);
-  }
-
-  async close(): Promise<void> {
-    if (!this.pg.closed) await this.pg.close();
+    return this.transaction(work);
   }
 
   /** Applies the migrations of schema/platform and then schema/app that are not applied yet. */
-  private async migrate(): Promise<void> {
-    await this.pg.exec(`
-      create schema if not exists quorvale_meta;
-      create table if not exists quorvale_meta.migrations (
-        name text primary key,
-        applied_at timestamptz not null default now()
-      );`);
-    const applied = new Set(
-      (await this.pg.query<{ name: string }>('select name from quorvale_meta.migrations')).rows.map((r) => r.name),
-    );
-    for (const group of ['platform', 'app']) {
-      const folder = join(schemaDir, group);
-      const files = (await readdir(folder)).filter((f) => f.endsWith('.sql')).sort();
-      for (const file of files) {
-        const name = `${group}/${file}`;
-        if (applied.has(name)) continue;
-        const sql = await readFile(join(folder, file), 'utf8');
-        await this.pg.transaction(async (tx) => {
-          await tx.exec(sql);
+  protected migrate(): Promise<void> {
+    return this.transaction(async (tx) => {
+      await tx.query('select pg_advisory_xact_lock($1)', [MIGRATION_LOCK]);
+      await tx.exec(`
+        create schema if not exists quorvale_meta;
+        create table if not exists quorvale_meta.migrations (
+          name text primary key,
+          applied_at timestamptz not null default now()
+        );`);
+      const applied = new Set(
+        (await tx.query<{ name: string }>('select name from quorvale_meta.migrations')).rows.map((r) => r.name),
+      );
+      for (const group of ['platform', 'app']) {
+        const folder = join(schemaDir, group);
+        const files = (await readdir(folder)).filter((f) => f.endsWith('.sql')).sort();
+        for (const file of files) {
+          const name = `${group}/${file}`;
+          if (applied.has(name)) continue;
+          await tx.exec(await readFile(join(folder, file), 'utf8'));
           await tx.query('insert into quorvale_meta.migrations (name) values ($1)', [name]);
-        });
+        }
       }
-    }
+    });
   }
 }
 

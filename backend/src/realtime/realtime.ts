@@ -20,6 +20,8 @@ type Meta = Record<string, unknown> & { phx_ref: string };
 
 /** One channel joined by one connection. */
 interface Member {
+  /** Names the member among this process's, in the messages between processes. */
+  id: number;
   connection: Connection;
   topic: string;
   joinRef: string | null;
@@ -39,6 +41,24 @@ interface Connection {
   handled: Promise<void>;
 }
 
+/** The channel on which the backend processes sharing a database relay broadcasts and presence. */
+const RELAY = 'quorvale_realtime';
+
+/** What one backend process tells the others (and itself) through the database. */
+type Relayed =
+  | { kind: 'broadcast'; process: string; topic: string; sender: number | null; payload: Record<string, unknown> }
+  /** A member's presence: its new meta, or null when it left. */
+  | { kind: 'presence'; process: string; topic: string; member: number; key: string; meta: Meta | null }
+  /** A process started and asks the others for the presence they hold. */
+  | { kind: 'hello'; process: string }
+  /** A process stopped: the presence of its members is gone. */
+  | { kind: 'gone'; process: string };
+
+interface Presence {
+  key: string;
+  meta: Meta;
+}
+
 /** The topic as the application names it: the client's channel name without "realtime:". */
 function subtopic(topic: string): string {
   return topic.replace(/^realtime:/, '');
@@ -52,10 +72,22 @@ function subtopic(topic: string): string {
  */
 export class Realtime {
   private readonly wss = new WebSocketServer({ noServer: true, maxPayload: MAX_FRAME_BYTES });
+  /** This process's members of each topic. */
   private readonly topics = new Map<string, Set<Member>>();
-  private refCounter = 0;
+  /** Presence in each topic across every process, by "<process> <member>". */
+  private readonly presence = new Map<string, Map<string, Presence>>();
+  private readonly process = randomUUID();
+  private counter = 0;
 
-  constructor(private readonly ctx: AppContext) {}
+  private constructor(private readonly ctx: AppContext) {}
+
+  /** Joins the relay between processes and learns the presence the others already hold. */
+  static async open(ctx: AppContext): Promise<Realtime> {
+    const realtime = new Realtime(ctx);
+    await ctx.db.subscribe(RELAY, (text) => realtime.relayed(JSON.parse(text) as Relayed));
+    await realtime.relay({ kind: 'hello', process: realtime.process });
+    return realtime;
+  }
 
   attach(server: ServerType): void {
     server.on('upgrade', (request: IncomingMessage, socket: Duplex, head: Buffer) => {
@@ -79,9 +111,39 @@ export class Realtime {
     });
   }
 
-  close(): void {
+  async close(): Promise<void> {
     for (const client of this.wss.clients) client.terminate();
     this.wss.close();
+    await this.relay({ kind: 'gone', process: this.process }).catch(() => undefined);
+  }
+
+  private relay(message: Relayed): Promise<void> {
+    return this.ctx.db.publish(RELAY, JSON.stringify(message));
+  }
+
+  /** A message from any process, this one included, in the order they were sent. */
+  private relayed(message: Relayed): void {
+    switch (message.kind) {
+      case 'broadcast':
+        return this.deliver(message.topic, message.process === this.process ? message.sender : null, message.payload);
+      case 'presence':
+        return this.presenceChanged(message.topic, `${message.process} ${message.member}`, message.key, message.meta);
+      case 'hello':
+        if (message.process === this.process) return;
+        for (const members of this.topics.values()) {
+          for (const member of members) {
+            if (member.meta) void this.relayPresence(member).catch(() => undefined);
+          }
+        }
+        return;
+      case 'gone':
+        for (const [topic, entries] of this.presence) {
+          for (const [id, entry] of entries) {
+            if (id.startsWith(`${message.process} `)) this.presenceChanged(topic, id, entry.key, null);
+          }
+        }
+        return;
+    }
   }
 
   /** Broadcast over HTTP, for clients that are not joined. */
@@ -100,7 +162,7 @@ export class Realtime {
         if (!(await this.mayJoin(topic, c.var.caller.claims))) throw new ApiError(403, 'Unauthorized', NO_ACCESS);
         if (!(await this.mayBroadcast(topic, c.var.caller.claims, m.event, m.payload)))
           throw new ApiError(403, 'Unauthorized', NOT_ALLOWED_TO_SEND);
-        this.fanOut(topic, undefined, { type: 'broadcast', event: m.event, payload: m.payload ?? {} });
+        await this.fanOut(topic, undefined, { type: 'broadcast', event: m.event, payload: m.payload ?? {} });
       }
       return c.body(null, 202);
     });
@@ -119,7 +181,7 @@ export class Realtime {
       );
     });
     socket.on('close', () => {
-      for (const member of connection.members.values()) this.leave(member);
+      for (const member of connection.members.values()) void this.leave(member).catch(() => undefined);
       connection.members.clear();
     });
     socket.on('error', () => socket.terminate());
@@ -178,7 +240,7 @@ export class Realtime {
       case 'phx_join':
         return this.join(connection, message);
       case 'phx_leave':
-        if (member) this.leave(member);
+        if (member) await this.leave(member);
         connection.members.delete(message.topic);
         this.reply(connection, message, 'ok');
         this.send(connection, {
@@ -208,7 +270,7 @@ export class Realtime {
               channel: subtopic(member.topic),
             },
           });
-          this.leave(member);
+          await this.leave(member);
           connection.members.delete(member.topic);
           this.send(connection, {
             joinRef: member.joinRef,
@@ -224,7 +286,7 @@ export class Realtime {
         if (!member) return this.reply(connection, message, 'error', { reason: 'join the channel first' });
         if (!(await this.mayBroadcast(member.topic, member.claims, message.payload.event, message.payload.payload)))
           return this.reply(connection, message, 'error', { reason: NOT_ALLOWED_TO_SEND });
-        this.fanOut(member.topic, member, {
+        await this.fanOut(member.topic, member, {
           type: 'broadcast',
           event: message.payload.event,
           payload: message.payload.payload ?? {},
@@ -232,8 +294,8 @@ export class Realtime {
         return this.reply(connection, message, 'ok');
       case 'presence':
         if (!member) return this.reply(connection, message, 'error', { reason: 'join the channel first' });
-        if (message.payload.event === 'track') this.track(member, message.payload.payload);
-        else if (message.payload.event === 'untrack') this.untrack(member);
+        if (message.payload.event === 'track') await this.track(member, message.payload.payload);
+        else if (message.payload.event === 'untrack') await this.untrack(member);
         return this.reply(connection, message, 'ok');
       default:
         return this.reply(connection, message, 'error', { reason: `unknown event ${message.event}` });
@@ -253,7 +315,7 @@ export class Realtime {
       return this.reply(connection, message, 'error', { reason: NO_ACCESS });
     }
     const previous = connection.members.get(message.topic);
-    if (previous) this.leave(previous);
+    if (previous) await this.leave(previous);
     const config = (message.payload.config ?? {}) as {
       broadcast?: { self?: unknown; ack?: unknown };
       presence?: { key?: unknown };
@@ -261,6 +323,7 @@ export class Realtime {
     const key =
       typeof config.presence?.key === 'string' && config.presence.key !== '' ? config.presence.key : randomUUID();
     const member: Member = {
+      id: ++this.counter,
       connection,
       topic: message.topic,
       joinRef: message.joinRef,
@@ -285,58 +348,74 @@ export class Realtime {
 
   private presenceState(topic: string): Record<string, { metas: Meta[] }> {
     const state: Record<string, { metas: Meta[] }> = {};
-    for (const member of this.topics.get(topic) ?? []) {
-      if (!member.meta) continue;
-      (state[member.presenceKey] ??= { metas: [] }).metas.push(member.meta);
-    }
+    for (const { key, meta } of this.presence.get(topic)?.values() ?? [])
+      (state[key] ??= { metas: [] }).metas.push(meta);
     return state;
   }
 
-  private track(member: Member, payload: unknown): void {
-    const left = member.meta;
-    const meta: Meta = {
+  private track(member: Member, payload: unknown): Promise<void> {
+    member.meta = {
       ...(typeof payload === 'object' && payload !== null ? (payload as Record<string, unknown>) : {}),
-      phx_ref: `r${++this.refCounter}`,
+      phx_ref: `${this.process.slice(0, 8)}-${++this.counter}`,
     };
-    if (left) meta.phx_ref_prev = left.phx_ref;
-    member.meta = meta;
-    this.presenceDiff(
-      member,
-      { [member.presenceKey]: { metas: [meta] } },
-      left ? { [member.presenceKey]: { metas: [left] } } : {},
-    );
+    return this.relayPresence(member);
   }
 
-  private untrack(member: Member): void {
-    const left = member.meta;
-    if (!left) return;
+  private untrack(member: Member): Promise<void> {
+    if (!member.meta) return Promise.resolve();
     member.meta = undefined;
-    this.presenceDiff(member, {}, { [member.presenceKey]: { metas: [left] } });
+    return this.relayPresence(member);
   }
 
-  private presenceDiff(member: Member, joins: Record<string, unknown>, leaves: Record<string, unknown>): void {
-    for (const other of this.topics.get(member.topic) ?? []) {
+  private relayPresence(member: Member): Promise<void> {
+    return this.relay({
+      kind: 'presence',
+      process: this.process,
+      topic: member.topic,
+      member: member.id,
+      key: member.presenceKey,
+      meta: member.meta ?? null,
+    });
+  }
+
+  /** Keeps one member's presence, from whichever process, and tells this process's members the difference. */
+  private presenceChanged(topic: string, id: string, key: string, meta: Meta | null): void {
+    const entries = this.presence.get(topic) ?? new Map<string, Presence>();
+    const left = entries.get(id);
+    if (meta) entries.set(id, { key, meta: left ? { ...meta, phx_ref_prev: left.meta.phx_ref } : meta });
+    else entries.delete(id);
+    if (entries.size === 0) this.presence.delete(topic);
+    else this.presence.set(topic, entries);
+    if (!meta && !left) return;
+    const joins = meta ? { [key]: { metas: [entries.get(id)?.meta] } } : {};
+    const leaves = left ? { [left.key]: { metas: [left.meta] } } : {};
+    for (const other of this.topics.get(topic) ?? []) {
       this.send(other.connection, {
         joinRef: other.joinRef,
         ref: null,
-        topic: other.topic,
+        topic,
         event: 'presence_diff',
         payload: { joins, leaves },
       });
     }
   }
 
-  private leave(member: Member): void {
-    this.untrack(member);
+  private async leave(member: Member): Promise<void> {
     const members = this.topics.get(member.topic);
     members?.delete(member);
     if (members?.size === 0) this.topics.delete(member.topic);
+    await this.untrack(member);
   }
 
-  /** Delivers a broadcast to the topic's members; the sender only when it asked for its own. */
-  private fanOut(topic: string, sender: Member | undefined, payload: Record<string, unknown>): void {
+  /** Sends a broadcast to the topic's members in every process. */
+  private fanOut(topic: string, sender: Member | undefined, payload: Record<string, unknown>): Promise<void> {
+    return this.relay({ kind: 'broadcast', process: this.process, topic, sender: sender?.id ?? null, payload });
+  }
+
+  /** Delivers a broadcast to this process's members of the topic; the sender only when it asked for its own. */
+  private deliver(topic: string, sender: number | null, payload: Record<string, unknown>): void {
     for (const member of this.topics.get(topic) ?? []) {
-      if (member === sender && !member.self) continue;
+      if (member.id === sender && !member.self) continue;
       this.send(member.connection, { joinRef: member.joinRef, ref: null, topic, event: 'broadcast', payload });
     }
   }

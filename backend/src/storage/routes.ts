@@ -8,6 +8,7 @@ import { firstRow, type Queryable } from '../db/database.js';
 import { ApiError, fromDatabaseError } from '../http/errors.js';
 import { readJsonObject } from '../http/body.js';
 import { requireCaller, signedIn } from '../http/caller.js';
+import { partialFile } from './partial-files.js';
 import { KeyError, checkObjectName, isBucket, objectFile, parseRange, servedInline, type Bucket } from './keys.js';
 
 interface ObjectRow {
@@ -111,7 +112,13 @@ export function storageRoutes(ctx: AppContext): Hono<Env> {
 
   const serve = async (c: Context<Env>, bucket: Bucket, row: ObjectRow, download?: string) => {
     const file = objectFile(ctx.storageDir, bucket, row.name);
-    const size = (await stat(file)).size;
+    // A row whose file never arrived (a crash between the two) names nothing to serve.
+    const size = (
+      await stat(file).catch((error: unknown) => {
+        if ((error as NodeJS.ErrnoException).code === 'ENOENT') throw notFound();
+        throw error;
+      })
+    ).size;
     const range = parseRange(c.req.header('range'), size);
     const headers: Record<string, string> = {
       'Content-Type': row.content_type,
@@ -300,29 +307,46 @@ export function storageRoutes(ctx: AppContext): Hono<Env> {
     }
     contentType = contentType.split(';')[0]?.trim() || 'application/octet-stream';
     const file = objectFile(ctx.storageDir, bucket, name);
-    const id = await asCaller(caller, async (tx) => {
+    // Written beside the target and renamed, so a reader never sees half a file; renamed only
+    // once the index row is committed, so a crash in between never serves new bytes under an old
+    // row. What a crash leaves half-written is removed at the next start.
+    await mkdir(dirname(file), { recursive: true });
+    const partial = partialFile(file);
+    await writeFile(partial, bytes);
+    try {
+      const id = await saveRow(caller, upsert, bucket, name, contentType, bytes.byteLength, cacheControl);
+      await rename(partial, file);
+      return c.json({ Key: `${bucket}/${name}`, Id: id });
+    } finally {
+      await rm(partial, { force: true });
+    }
+  };
+
+  const saveRow = (
+    caller: Caller,
+    upsert: boolean,
+    bucket: Bucket,
+    name: string,
+    contentType: string,
+    size: number,
+    cacheControl: string | null,
+  ): Promise<string> =>
+    asCaller(caller, async (tx) => {
       const existing = await tx.query<{ id: string }>(
         'select id from storage.objects where bucket_id = $1 and name = $2 for update',
         [bucket, name],
       );
       if (existing.rows[0] && !upsert) throw new StorageError(409, 'Duplicate', 'The resource already exists');
-      // Written beside the target and renamed, so a reader never sees half a file.
-      await mkdir(dirname(file), { recursive: true });
-      const partial = `${file}.${process.pid}.${Date.now()}.partial`;
-      await writeFile(partial, bytes);
-      await rename(partial, file);
       const saved = await tx.query<{ id: string }>(
         `insert into storage.objects (bucket_id, name, owner, content_type, size, cache_control)
          values ($1, $2, $3, $4, $5, $6)
          on conflict (bucket_id, name) do update set content_type = excluded.content_type, size = excluded.size,
            cache_control = excluded.cache_control, updated_at = now()
          returning id`,
-        [bucket, name, signedIn(caller) ? caller.claims.sub : null, contentType, bytes.byteLength, cacheControl],
+        [bucket, name, signedIn(caller) ? caller.claims.sub : null, contentType, size, cacheControl],
       );
       return firstRow(saved.rows).id;
     });
-    return c.json({ Key: `${bucket}/${name}`, Id: id });
-  };
   app.post('/object/*', (c) => upload(c, (c.req.header('x-upsert') ?? '').toLowerCase() === 'true'));
   app.put('/object/*', (c) => upload(c, true));
 
