@@ -5,6 +5,7 @@ import type { ChainInsert } from '../audio/chains/types';
 import { buildEffectNode } from '../audio/effects/buildEffectNode';
 import { effectDefaults } from '../audio/effects/effectRegistry';
 import { registerWorklets } from '../audio/worklets/registerWorklets';
+import { noiseBuffer, SAMPLE_RATE } from './noise';
 
 export interface ChainsBenchResult {
   rebuildMs: number;
@@ -16,7 +17,6 @@ export interface ChainsBenchResult {
   withoutInsertsSeconds: number;
 }
 
-const SAMPLE_RATE = 48_000;
 const TEN_INSERTS = [
   'eq',
   'compressor',
@@ -39,22 +39,6 @@ function inserts(types: readonly string[], prefix: string): ChainInsert[] {
     parameters: effectDefaults(type),
     wetGain: 1,
   }));
-}
-
-function noiseBuffer(seconds: number, seed: number): AudioBuffer {
-  const length = seconds * SAMPLE_RATE;
-  const buffer = new AudioBuffer({ numberOfChannels: 2, length, sampleRate: SAMPLE_RATE });
-  let state = seed;
-  for (let c = 0; c < 2; c++) {
-    const data = buffer.getChannelData(c);
-    for (let i = 0; i < length; i++) {
-      state ^= state << 13;
-      state ^= state >>> 17;
-      state ^= state << 5;
-      data[i] = ((state >>> 0) / 0xffffffff - 0.5) * 0.1;
-    }
-  }
-  return buffer;
 }
 
 const pause = () => new Promise((resolve) => setTimeout(resolve, 50));
@@ -101,7 +85,7 @@ async function renderProject(tracks: number, types: readonly string[], seconds: 
   const mix = new GainNode(audio, { gain: 1 / tracks });
   mix.connect(audio.destination);
   for (let t = 0; t < tracks; t++) {
-    const source = new AudioBufferSourceNode(audio, { buffer: noiseBuffer(seconds, t + 1) });
+    const source = new AudioBufferSourceNode(audio, { buffer: noiseBuffer(seconds, t + 1, 0.05) });
     new InsertChain(audio, source, mix, buildEffectNode).setEffects(inserts(types, `track-${t}`));
     source.start();
   }

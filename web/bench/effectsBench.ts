@@ -2,28 +2,11 @@
 // gain node in OfflineAudioContexts, and reports how many times faster than realtime each ran.
 import { EFFECT_BUILDERS, buildEffectNode, createEffectBuildContext } from '../audio/effects/buildEffectNode';
 import { registerWorklets } from '../audio/worklets/registerWorklets';
+import { noiseBuffer, SAMPLE_RATE } from './noise';
 
 export interface BenchResult {
   type: string;
   seconds: number;
-}
-
-const SAMPLE_RATE = 48_000;
-
-function noiseBuffer(seconds: number): AudioBuffer {
-  const length = seconds * SAMPLE_RATE;
-  const buffer = new AudioBuffer({ numberOfChannels: 2, length, sampleRate: SAMPLE_RATE });
-  let state = 1;
-  for (let c = 0; c < 2; c++) {
-    const data = buffer.getChannelData(c);
-    for (let i = 0; i < length; i++) {
-      state ^= state << 13;
-      state ^= state >>> 17;
-      state ^= state << 5;
-      data[i] = ((state >>> 0) / 0xffffffff - 0.5) * 0.5;
-    }
-  }
-  return buffer;
 }
 
 /** Wall-clock seconds to render `input` through one effect type ("gain" for the plain gain node). */

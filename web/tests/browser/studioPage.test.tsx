@@ -195,9 +195,10 @@ describe('studio page', () => {
   });
 
   it('remembers the view per project and takes the address view first', async () => {
-    openStudio();
+    // A stored project, named by the address as the studio shows it.
     const projectId = crypto.randomUUID();
-    setStoredRow(readStoredRow(projectId, {}));
+    loadProject({ ...createDefaultProject(), name: 'Night Drive' }, readStoredRow(projectId, {}));
+    showStudio(`/studio?project=${projectId}`);
     await expect.element(page.getByRole('tab', { name: 'Arrangement' })).toHaveAttribute('aria-selected', 'true');
     await page.getByRole('tab', { name: 'Mixer' }).click();
     await expect.element(page.getByRole('tab', { name: 'Mixer' })).toHaveAttribute('aria-selected', 'true');

@@ -65,7 +65,7 @@ export function EffectsView({
             />
           ))}
         </ul>
-        <ul className="mt-2 border-t border-line pt-2">
+        <ul className={classes(tracks.length > 0 && 'mt-2 border-t border-line pt-2')}>
           <ChainEntry
             label="Master"
             count={masterCount}
