@@ -113,7 +113,7 @@ type ParamSpec =
   /** Stored with the insert but not shown. */
   | { kind: 'fixed'; default?: number };
 
-interface TypeSpec {
+interface TypeEntry {
   label: string;
   category: EffectCategory;
   icon: EffectIcon;
@@ -624,7 +624,7 @@ const TYPES = {
     params: { a4: hertz(0.5, { default: 440, min: 415, max: 445, label: 'A4 Ref' }) },
     panel: 'tuner',
   },
-} as const satisfies Record<EffectType, TypeSpec>;
+} as const satisfies Record<EffectType, TypeEntry>;
 
 /**
  * The ranges a built node clamps each parameter to: the type's own table, and the reverb engine's for
@@ -646,10 +646,10 @@ export function builderRange(type: EffectType, name: string): Range | undefined 
 /** "makeupGain" → "Makeup Gain". */
 const labelFor = (name: string) => name.replace(/([a-z])([A-Z0-9])/g, '$1 $2').replace(/^./, (c) => c.toUpperCase());
 
-function define(type: EffectType, spec: TypeSpec): EffectDefinition {
+function define(type: EffectType, entry: TypeEntry): EffectDefinition {
   const defaults: Record<string, number> = {};
   const controls: EffectControl[] = [];
-  for (const [name, param] of Object.entries(spec.params)) {
+  for (const [name, param] of Object.entries(entry.params)) {
     const range = builderRange(type, name);
     const value = param.default ?? range?.[0];
     if (value === undefined) throw new Error(`${type}.${name} has no default`);
@@ -676,18 +676,18 @@ function define(type: EffectType, spec: TypeSpec): EffectDefinition {
     }
   }
   return {
-    label: spec.label,
-    category: spec.category,
-    icon: spec.icon,
+    label: entry.label,
+    category: entry.category,
+    icon: entry.icon,
     defaults,
-    ...(spec.enums && { enums: spec.enums }),
+    ...(entry.enums && { enums: entry.enums }),
     controls,
-    ...(spec.panel && { panel: spec.panel }),
+    ...(entry.panel && { panel: entry.panel }),
   };
 }
 
 export const EFFECT_REGISTRY: Readonly<Record<EffectType, EffectDefinition>> = Object.fromEntries(
-  (Object.entries(TYPES) as [EffectType, TypeSpec][]).map(([type, spec]) => [type, define(type, spec)]),
+  (Object.entries(TYPES) as [EffectType, TypeEntry][]).map(([type, entry]) => [type, define(type, entry)]),
 ) as Record<EffectType, EffectDefinition>;
 
 // ─── Queries ────────────────────────────────────────────────────────────────────────────────────
