@@ -30,6 +30,7 @@ import { EffectControl } from './EffectControl';
 import { ExternalParams } from './ExternalParams';
 import { EFFECT_ICONS } from './effectIcons';
 import { MeterPanel } from './MeterPanel';
+import { SidechainPanel } from './SidechainPanel';
 
 const DRAG_TYPE = 'application/x-quorvale-insert-index';
 const percent = (value: number) => `${Math.round(value * 100)}%`;
@@ -218,6 +219,8 @@ export function EffectCard({
         {(definition?.panel === 'spectrum' || definition?.panel === 'phase' || definition?.panel === 'tuner') && (
           <MeterPanel kind={definition.panel} insertId={insert.id} valueOf={valueOf} />
         )}
+        {/* The master chain is keyed by nothing: only track inserts take a sidechain. */}
+        {definition?.panel === 'sidechain' && owner !== 'master' && <SidechainPanel owner={owner} insert={insert} />}
         {blend && definition?.category !== 'meter' && (
           <div className="grid grid-cols-2 gap-3">
             <div {...gesture(`Set ${typeLabel} Wet`)}>
