@@ -14,6 +14,7 @@ import {
   effectChain,
   insertNameForType,
   loadSavedChain,
+  pasteEffect,
   recallSnapshot,
   removeEffect,
   reorderEffects,
@@ -190,6 +191,44 @@ describe('saved chains', () => {
     expect(savedEffectsOf(loaded)).toEqual(
       saved.effects.map((effect) => ({ ...effect, wetGain: effect.wetGain ?? 1 })),
     );
+  });
+});
+
+describe('copy and paste', () => {
+  const keyed = insert('fx-k', 'compressor', {
+    parameters: { ...effectDefaults('compressor'), ratio: 8 },
+    wetGain: 0.7,
+    dryGain: 0.3,
+    sidechainSourceTrackId: 'track-kick',
+    sidechainKeyListen: true,
+  });
+  const project = projectWith([
+    { id: 'track-a', name: 'Vox', effects: [keyed] },
+    { id: 'track-kick', name: 'Kick', effects: [] },
+  ]);
+
+  it.each([
+    ['another track keeps the key', { trackId: 'track-a' } as ChainOwner, true],
+    ['the key track itself drops it', { trackId: 'track-kick' } as ChainOwner, false],
+    ['the master drops it', 'master' as ChainOwner, false],
+  ])('a pasted copy has a fresh id and every other field; %s', (_, owner, keepsKey) => {
+    const outcome = pasteEffect(project, owner, keyed, NOW);
+    expect(outcome).toMatchObject({ description: 'Paste fx-k' });
+    const pasted = at(chainOf(apply(project, outcome), owner), -1);
+    const { sidechainSourceTrackId, sidechainKeyListen, ...rest } = keyed;
+    expect(pasted).toEqual({
+      ...rest,
+      id: `effect-${NOW}`,
+      ...(keepsKey && { sidechainSourceTrackId, sidechainKeyListen }),
+    });
+  });
+
+  it('pasting twice in one millisecond gives two ids, and the copy shares nothing with the original', () => {
+    const once = apply(project, pasteEffect(project, track, keyed, NOW));
+    const twice = apply(once, pasteEffect(once, track, keyed, NOW));
+    const ids = chainOf(twice).map((fx) => fx.id);
+    expect(new Set(ids).size).toBe(3);
+    expect(at(chainOf(twice), 1).parameters).not.toBe(keyed.parameters);
   });
 });
 

@@ -157,6 +157,22 @@ export function loadSavedChain(
   return append(project, owner, `Load chain ${saved.name}`, inserts);
 }
 
+/**
+ * A copy of an insert appended with a fresh id. Its sidechain key goes with it onto another track,
+ * but not onto the master (which no track keys) nor onto the key track itself.
+ */
+export function pasteEffect(project: Project, owner: ChainOwner, copied: EffectInsert, nowMs: number): Outcome {
+  const { sidechainSourceTrackId, sidechainKeyListen, ...rest } = structuredClone(copied);
+  const keyed = sidechainSourceTrackId !== undefined && owner !== 'master' && owner.trackId !== sidechainSourceTrackId;
+  const insert: EffectInsert = {
+    ...rest,
+    id: newInsertId(project, nowMs),
+    ...(keyed && { sidechainSourceTrackId }),
+    ...(keyed && sidechainKeyListen !== undefined && { sidechainKeyListen }),
+  };
+  return append(project, owner, `Paste ${copied.name}`, [insert]);
+}
+
 /** The entries a chain is saved as. */
 export function savedEffectsOf(chain: readonly EffectInsert[]): SavedEffect[] {
   return chain.map(({ type, name, parameters, wetGain, dryGain }) => ({

@@ -14,6 +14,8 @@ export const addPresetEffect = (owner: ChainOwner, preset: EffectPreset) =>
   edit((p) => chain.addPresetEffect(p, owner, preset, Date.now()));
 export const loadSavedChain = (owner: ChainOwner, saved: SavedEffectChain) =>
   edit((p) => chain.loadSavedChain(p, owner, saved, Date.now()));
+export const pasteEffect = (owner: ChainOwner, copied: EffectInsert) =>
+  edit((p) => chain.pasteEffect(p, owner, copied, Date.now()));
 export const removeEffect = (owner: ChainOwner, insertId: string) =>
   edit((p) => chain.removeEffect(p, owner, insertId));
 export const updateEffect = (owner: ChainOwner, insertId: string, fields: Partial<Omit<EffectInsert, 'id'>>) =>

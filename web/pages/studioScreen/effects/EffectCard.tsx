@@ -22,10 +22,11 @@ import { beginUndoGroup, endUndoGroup } from '../../../studio/store/studioStore'
 import { Button } from '../../../ui/Button';
 import { classes } from '../../../ui/classes';
 import { IconButton } from '../../../ui/IconButton';
-import { DeleteIcon, PluginsIcon } from '../../../ui/icons';
+import { DeleteIcon, DuplicateIcon, PluginsIcon } from '../../../ui/icons';
 import { Menu, MenuItem } from '../../../ui/Menu';
 import { Slider } from '../../../ui/Slider';
 import { Tooltip } from '../../../ui/Tooltip';
+import { copyEffect } from './effectClipboard';
 import { EffectControl } from './EffectControl';
 import { ExternalParams } from './ExternalParams';
 import { EFFECT_ICONS } from './effectIcons';
@@ -179,6 +180,9 @@ export function EffectCard({
           </MenuItem>
           <MenuItem disabled={index === count - 1} onSelect={() => reorderEffects(owner, index, index + 1)}>
             Move later
+          </MenuItem>
+          <MenuItem icon={DuplicateIcon} onSelect={() => copyEffect(insert)}>
+            Copy
           </MenuItem>
           <MenuItem icon={DeleteIcon} onSelect={() => removeEffect(owner, insert.id)}>
             Remove

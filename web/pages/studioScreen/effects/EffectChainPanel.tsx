@@ -2,13 +2,20 @@ import { useState } from 'react';
 import { feedback } from '../../../services/feedback';
 import { effectChain, savedEffectsOf, type ChainOwner } from '../../../studio/edit/effectChain';
 import { saveChain } from '../../../studio/persistence/savedEffectChains';
-import { addEffect, addExternalEffect, addPresetEffect, loadSavedChain } from '../../../studio/store/effectActions';
+import {
+  addEffect,
+  addExternalEffect,
+  addPresetEffect,
+  loadSavedChain,
+  pasteEffect,
+} from '../../../studio/store/effectActions';
 import { useStudio } from '../../../studio/store/studioStore';
 import { Button } from '../../../ui/Button';
 import { EmptyState } from '../../../ui/EmptyState';
 import { SaveIcon } from '../../../ui/icons';
 import { usePluginCatalogue } from '../../settings/plugins/usePluginCatalogue';
 import { EffectCard } from './EffectCard';
+import { useEffectClipboard } from './effectClipboard';
 import { EffectPicker } from './EffectPicker';
 import { PresetsDialog } from './PresetsDialog';
 
@@ -31,6 +38,7 @@ export function EffectChainPanel({ owner, title }: { owner: ChainOwner; title: s
   const inserts = useStudio((s) => effectChain(s.project, owner));
   const tempo = useStudio((s) => s.project.bpm);
   const plugins = usePluginCatalogue().plugins;
+  const copied = useEffectClipboard((s) => s.copied);
   const [dragOver, setDragOver] = useState<number | null>(null);
   if (!inserts) return null;
 
@@ -49,6 +57,14 @@ export function EffectChainPanel({ owner, title }: { owner: ChainOwner; title: s
             onPreset={(preset) => addPresetEffect(owner, preset)}
             onChain={(chain) => loadSavedChain(owner, chain)}
           />
+          <Button
+            size="sm"
+            disabled={!copied}
+            title={copied ? `Paste ${copied.name}` : 'Copy an effect from its card menu first'}
+            onClick={() => copied && pasteEffect(owner, copied)}
+          >
+            Paste
+          </Button>
           <Button size="sm" disabled={inserts.length === 0} onClick={() => void saveChainAs(inserts)}>
             <SaveIcon aria-hidden />
             Save chain
