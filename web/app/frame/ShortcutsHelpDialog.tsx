@@ -2,6 +2,7 @@ import { Dialog, Tabs } from 'radix-ui';
 import { useState } from 'react';
 import { CATEGORIES, type ShortcutDefinition } from '../../services/shortcuts/definitions';
 import { useKeyboardShortcuts } from '../../services/shortcuts/KeyboardShortcutsProvider';
+import { SearchField } from '../../ui/SearchField';
 import { ShortcutKeys } from '../../ui/ShortcutKeys';
 
 type Tab = 'current' | 'all' | 'most-used';
@@ -46,13 +47,12 @@ export function ShortcutsHelpDialog() {
             )}
           </div>
           <Dialog.Description className="sr-only">Every keyboard shortcut, grouped by category</Dialog.Description>
-          <input
-            type="search"
-            aria-label="Search shortcuts"
+          <SearchField
+            label="Search shortcuts"
             placeholder="Search shortcuts..."
             value={query}
-            onChange={(event) => setQuery(event.target.value)}
-            className="mt-3 h-9 rounded border border-line-strong bg-canvas px-2 text-sm"
+            onChange={setQuery}
+            className="mt-3"
           />
           <Tabs.Root value={tab} onValueChange={(value) => setTab(value as Tab)} className="mt-3 flex min-h-0 flex-col">
             <Tabs.List className="flex gap-1 border-b border-line text-sm">

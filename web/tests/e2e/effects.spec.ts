@@ -105,6 +105,13 @@ test('a track effect chain is built in the panel, undone step by step, saved and
   const built = await seenChain(page);
   expect(built).toEqual({ names: ['Compressor', 'Eq'], eqBypassed: true, eqGain: '4.8 dB' });
   await page.screenshot({ path: 'test-results/effects-chain.png' });
+  for (const [width, height] of [
+    [1440, 900],
+    [1024, 640],
+  ] as const) {
+    await page.setViewportSize({ width, height });
+    await page.screenshot({ path: `test-results/effects-chain-${width}x${height}.png` });
+  }
   expect(await seriousViolations(page)).toEqual([]);
 
   await undo(page, 'Bypass Eq');

@@ -3,8 +3,8 @@ import { EFFECT_REGISTRY, effectGroups } from '../../../audio/effects/effectRegi
 import type { PluginInfo } from '../../../services/native/pluginRecords';
 import { Button } from '../../../ui/Button';
 import { Dialog } from '../../../ui/Dialog';
-import { AddIcon, PluginsIcon, SearchIcon } from '../../../ui/icons';
-import { INPUT_CLASSES } from '../../../ui/TextField';
+import { AddIcon, PluginsIcon } from '../../../ui/icons';
+import { SearchField } from '../../../ui/SearchField';
 import { EFFECT_ICONS } from './effectIcons';
 
 interface PickerEntry {
@@ -59,17 +59,7 @@ export function EffectPicker({ plugins, onPick }: { plugins: readonly PluginInfo
         </Button>
       }
     >
-      <div className="relative mb-3">
-        <SearchIcon aria-hidden className="absolute top-2 left-2.5 size-4 text-fg-subtle" />
-        <input
-          type="search"
-          aria-label="Search effects"
-          placeholder="Search effects"
-          value={query}
-          onChange={(event) => setQuery(event.target.value)}
-          className={`${INPUT_CLASSES} pl-8`}
-        />
-      </div>
+      <SearchField label="Search effects" value={query} onChange={setQuery} className="mb-3" />
       {shown.length === 0 && <p className="py-6 text-center text-fg-muted">No effects match “{query.trim()}”.</p>}
       <div className="flex flex-col gap-4">
         {shown.map((group) => (
