@@ -17,8 +17,26 @@ describe('curveValueAt', () => {
     ['exponential segment', points, 1, 1 + (0.5 - 1) * 0.25],
     ['step segment', points, 3, 0.5],
     ['past the last', points, 9, 0],
-    ['two points at one time jump', [{ time: 0, value: 0 }, { time: 1, value: 0 }, { time: 1, value: 1 }, { time: 2, value: 1 }], 1.5, 1],
-    ['linear segment', [{ time: 0, value: 0 }, { time: 2, value: 1 }], 0.5, 0.25],
+    [
+      'two points at one time jump',
+      [
+        { time: 0, value: 0 },
+        { time: 1, value: 0 },
+        { time: 1, value: 1 },
+        { time: 2, value: 1 },
+      ],
+      1.5,
+      1,
+    ],
+    [
+      'linear segment',
+      [
+        { time: 0, value: 0 },
+        { time: 2, value: 1 },
+      ],
+      0.5,
+      0.25,
+    ],
   ] as const)('%s', (_, list, t, expected) => {
     expect(curveValueAt(list, t)).toBeCloseTo(expected, 12);
   });

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { fadeInGain } from './fadeLaws';
 import { applyFadesInPlace, crossfadeBuffers, destructiveFadeIn, destructiveFadeOut, fadeTable } from './destructive';
-import type { PcmBuffer } from './types';
+import type { PcmBuffer } from './pcm';
 
 const constant = (value: number, frames: number, channels = 1, sampleRate = 100): PcmBuffer => ({
   sampleRate,
@@ -31,8 +31,12 @@ describe('destructive curves', () => {
   });
 
   it('defaults the tension to 0.5 and clamps it and t', () => {
-    expect(destructiveFadeIn({ curve: 'exponential' }, 0.4)).toBe(destructiveFadeIn({ curve: 'exponential', tension: 0.5 }, 0.4));
-    expect(destructiveFadeIn({ curve: 'exponential', tension: 7 }, 0.4)).toBe(destructiveFadeIn({ curve: 'exponential', tension: 1 }, 0.4));
+    expect(destructiveFadeIn({ curve: 'exponential' }, 0.4)).toBe(
+      destructiveFadeIn({ curve: 'exponential', tension: 0.5 }, 0.4),
+    );
+    expect(destructiveFadeIn({ curve: 'exponential', tension: 7 }, 0.4)).toBe(
+      destructiveFadeIn({ curve: 'exponential', tension: 1 }, 0.4),
+    );
     expect(destructiveFadeIn({ curve: 'logarithmic' }, 2)).toBeCloseTo(1, 12);
   });
 
@@ -86,7 +90,10 @@ describe('crossfadeBuffers', () => {
   });
 
   it('limits the overlap to the shorter buffer and never returns an empty one', () => {
-    const result = crossfadeBuffers(constant(1, 3), constant(1, 10), 5, { out: { curve: 'linear' }, in: { curve: 'linear' } });
+    const result = crossfadeBuffers(constant(1, 3), constant(1, 10), 5, {
+      out: { curve: 'linear' },
+      in: { curve: 'linear' },
+    });
     expect('buffer' in result && result.buffer.channels[0]).toHaveLength(10);
     const empty = crossfadeBuffers(constant(1, 0), constant(1, 0), 1);
     expect('buffer' in empty && empty.buffer.channels[0]).toHaveLength(1);

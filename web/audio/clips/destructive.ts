@@ -4,7 +4,8 @@
  */
 import { clamp } from '../math';
 import { FADE_LAWS, fadeLaw } from './fadeLaws';
-import { pcmLength, type FadeShape, type PcmBuffer } from './types';
+import { pcmLength, type PcmBuffer } from './pcm';
+import type { FadeShape } from './types';
 
 export interface DestructiveShape {
   curve: FadeShape;
@@ -69,7 +70,11 @@ export function crossfadeBuffers(
   const lengthA = pcmLength(a);
   const lengthB = pcmLength(b);
   const channels = Math.max(1, Math.min(a.channels.length, b.channels.length));
-  const overlap = clamp(Math.round((Number.isFinite(duration) ? duration : 0) * a.sampleRate), 0, Math.min(lengthA, lengthB));
+  const overlap = clamp(
+    Math.round((Number.isFinite(duration) ? duration : 0) * a.sampleRate),
+    0,
+    Math.min(lengthA, lengthB),
+  );
   const total = Math.max(1, lengthA + lengthB - overlap);
   const outTable = fadeTable(shapes.out ?? EQUAL_POWER, overlap, 'out');
   const inTable = fadeTable(shapes.in ?? EQUAL_POWER, overlap, 'in');

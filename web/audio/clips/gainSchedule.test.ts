@@ -51,7 +51,7 @@ describe('planFade', () => {
     expect(steps.at(-1)?.time).toBe(12);
     expect(steps.at(-1)?.value).toBeCloseTo(0.9, 12);
     // Points in between follow the law over the remaining half.
-    expect(valueAt(steps, 11)).toBeCloseTo(0.9 * Math.sin(((0.75 * Math.PI) / 2)), 3);
+    expect(valueAt(steps, 11)).toBeCloseTo(0.9 * Math.sin((0.75 * Math.PI) / 2), 3);
   });
 
   it.each([
@@ -85,7 +85,13 @@ describe('planClipGain', () => {
   });
 
   it('an envelope replaces the fades and scales with the clip gain', () => {
-    const c = clip({ fadeIn: 1, gainEnvelope: [{ time: 0, value: 0.5 }, { time: 2, value: 1.5 }] });
+    const c = clip({
+      fadeIn: 1,
+      gainEnvelope: [
+        { time: 0, value: 0.5 },
+        { time: 2, value: 1.5 },
+      ],
+    });
     const steps = planClipGain(c, fadesOf(c), 10, 10);
     expect(valueAt(steps, 10)).toBeCloseTo(0.4, 12);
     expect(valueAt(steps, 11)).toBeCloseTo(0.8, 12);

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { prepareClip, warpCacheKey, WarpCache, type Shifter } from './prepare';
-import type { ClipSound, PcmBuffer } from './types';
+import type { PcmBuffer } from './pcm';
+import type { ClipSound } from './types';
 
 const SAMPLE_RATE = 10;
 /** Each sample holds its own source time, so a prepared buffer shows which source it plays. */
@@ -59,7 +60,13 @@ describe('prepareClip', () => {
 
   it('"repitch" leaves the buffer and plays at 1.2', async () => {
     const shift = recordingShifter();
-    const prepared = await prepareClip(source(), clip({ warpMode: 'repitch', originalBpm: 100 }), 120, new WarpCache(), shift);
+    const prepared = await prepareClip(
+      source(),
+      clip({ warpMode: 'repitch', originalBpm: 100 }),
+      120,
+      new WarpCache(),
+      shift,
+    );
     expect(shift.calls).toEqual([]);
     expect(prepared.playbackRate).toBeCloseTo(1.2, 12);
   });
@@ -93,7 +100,8 @@ describe('prepareClip', () => {
     expect(shift.calls).toHaveLength(5);
 
     let attempts = 0;
-    const failing: Shifter = () => (++attempts === 1 ? Promise.reject(new Error('no wasm')) : Promise.resolve(source()));
+    const failing: Shifter = () =>
+      ++attempts === 1 ? Promise.reject(new Error('no wasm')) : Promise.resolve(source());
     const failed = await prepareClip(source(), { ...warped, pitchShift: 5 }, 120, cache, failing);
     expect(failed.warning).toBe('Clip plays unshifted and unwarped: no wasm');
     expect(failed.buffer.channels[0]).toHaveLength(120);

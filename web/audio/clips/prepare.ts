@@ -5,7 +5,8 @@
 import { clamp } from '../math';
 import { prepareReverse } from './reverse';
 import { pitchShift } from './stretch/pitchShift';
-import { PITCH_LIMIT_SEMITONES, type ClipSound, type PcmBuffer, type WarpMode } from './types';
+import type { PcmBuffer } from './pcm';
+import { PITCH_LIMIT_SEMITONES, type ClipSound, type WarpMode } from './types';
 import {
   clipPlaybackRate,
   finishWarp,

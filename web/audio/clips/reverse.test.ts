@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { prepareReverse } from './reverse';
-import type { PcmBuffer } from './types';
+import type { PcmBuffer } from './pcm';
 
 const SAMPLE_RATE = 10;
 /** Every sample holds its own source time in seconds, so the output tells which source second plays. */
@@ -28,7 +28,10 @@ describe('prepareReverse', () => {
 
   it('leaves the buffer alone when not reversed or when the offset is past the source', () => {
     const source = ramp(2);
-    expect(prepareReverse(source, { reversed: false, offset: 1, duration: 1 }, 1)).toEqual({ buffer: source, offsetApplied: false });
+    expect(prepareReverse(source, { reversed: false, offset: 1, duration: 1 }, 1)).toEqual({
+      buffer: source,
+      offsetApplied: false,
+    });
     expect(prepareReverse(source, { reversed: true, offset: 5, duration: 1 }, 1).offsetApplied).toBe(false);
   });
 

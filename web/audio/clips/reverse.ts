@@ -1,6 +1,6 @@
 /** A reversed clip plays its own span of the source backwards, cut out and reversed before playback. */
-import type { PcmBuffer } from './types';
-import { pcmLength } from './types';
+import type { PcmBuffer } from './pcm';
+import { pcmLength } from './pcm';
 
 export interface Reversal {
   buffer: PcmBuffer;

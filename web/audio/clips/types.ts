@@ -40,13 +40,3 @@ export interface ClipSound {
   loopEnd?: number;
   originalDuration?: number;
 }
-
-/** Audio as plain channel arrays, so the buffer arithmetic runs in Node as in the browser. */
-export interface PcmBuffer {
-  sampleRate: number;
-  channels: Float32Array[];
-}
-
-export function pcmLength(buffer: PcmBuffer): number {
-  return buffer.channels[0]?.length ?? 0;
-}

@@ -1,6 +1,7 @@
 /** Tempo warp and playback rate: how fast a clip reads its source, and the warp stretch of a buffer. */
 import { clamp } from '../math';
-import { STRETCH_LIMITS, type ClipSound, type PcmBuffer, type WarpMode } from './types';
+import type { PcmBuffer } from './pcm';
+import { STRETCH_LIMITS, type ClipSound, type WarpMode } from './types';
 
 /** Modes that follow the tempo by playback rate, so pitch follows speed. */
 const RATE_MODES: ReadonlySet<WarpMode> = new Set(['beats', 'repitch']);

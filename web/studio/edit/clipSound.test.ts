@@ -21,7 +21,11 @@ function project(): Project {
   return projectWith([
     {
       id: 'track-1',
-      clips: [audio('a', { volume: 0.5 }), audio('lock', { locked: true }), createClip({ id: 'midi', name: 'midi', midiNotes: [] })],
+      clips: [
+        audio('a', { volume: 0.5 }),
+        audio('lock', { locked: true }),
+        createClip({ id: 'midi', name: 'midi', midiNotes: [] }),
+      ],
     },
   ]);
 }
@@ -36,7 +40,11 @@ describe('setClipFades', () => {
     ['one length keeps the other', { fadeOut: 0.25 }, { fadeIn: 0, fadeOut: 0.25 }],
     ['overlapping lengths scale down together', { fadeIn: 6, fadeOut: 2 }, { fadeIn: 8 / 3, fadeOut: 4 / 3 }],
     ['a 4 s clip with 3 s fades plays 2 s each', { fadeIn: 3, fadeOut: 3 }, { fadeIn: 2, fadeOut: 2 }],
-    ['shapes only', { fadeInShape: 'equal-power', fadeOutShape: 's-curve' }, { fadeInShape: 'equal-power', fadeOutShape: 's-curve' }],
+    [
+      'shapes only',
+      { fadeInShape: 'equal-power', fadeOutShape: 's-curve' },
+      { fadeInShape: 'equal-power', fadeOutShape: 's-curve' },
+    ],
   ] as const)('%s', (_, fields, expected) => {
     const outcome = setClipFades(project(), ref('a'), fields);
     expect(after(outcome)).toMatchObject(expected);
@@ -94,7 +102,14 @@ describe('setGainEnvelope', () => {
 
   it.each([
     ['not an array', 'x', 'points must be an array'],
-    ['value 2.5, naming its index', [{ time: 0, value: 1 }, { time: 1, value: 2.5 }], 'points[1].value must be within 0–2'],
+    [
+      'value 2.5, naming its index',
+      [
+        { time: 0, value: 1 },
+        { time: 1, value: 2.5 },
+      ],
+      'points[1].value must be within 0–2',
+    ],
     ['a negative value', [{ time: 0, value: -0.1 }], 'points[0].value must be within 0–2'],
     [
       'a time past the clip',
@@ -167,7 +182,10 @@ describe('warp markers and transients', () => {
 
   it('appends transients in time order when not replacing', () => {
     const first = applyOutcome(project(), setTransients(project(), ref('a'), [{ time: 2, strength: 1 }]));
-    const next = applyOutcome(first, setTransients(first, ref('a'), [{ time: 0.5, strength: 0.3, locked: true }], false));
+    const next = applyOutcome(
+      first,
+      setTransients(first, ref('a'), [{ time: 0.5, strength: 0.3, locked: true }], false),
+    );
     expect(next.tracks[0]?.clips[0]?.transients).toEqual([
       { time: 0.5, strength: 0.3, locked: true },
       { time: 2, strength: 1, locked: false },

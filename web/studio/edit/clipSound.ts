@@ -127,7 +127,12 @@ export function setGainEnvelope(project: Project, ref: ClipRef, points: unknown,
 export function pitchShiftClip(project: Project, ref: ClipRef, semitones: number): Outcome {
   if (!isFiniteNumber(semitones)) return nothing;
   const pitchShift = Math.min(PITCH_LIMIT_SEMITONES, Math.max(-PITCH_LIMIT_SEMITONES, semitones));
-  return editClip(project, ref, 'Pitch-shift clip', (clip) => needsAudio('pitch-shift', clip) ?? { ...clip, pitchShift });
+  return editClip(
+    project,
+    ref,
+    'Pitch-shift clip',
+    (clip) => needsAudio('pitch-shift', clip) ?? { ...clip, pitchShift },
+  );
 }
 
 export function reverseClip(project: Project, ref: ClipRef): Outcome {
@@ -169,9 +174,17 @@ export function setWarpMarkers(
   );
 }
 
-export function setTransients(project: Project, ref: ClipRef, transients: readonly Transient[], replace = true): Outcome {
+export function setTransients(
+  project: Project,
+  ref: ClipRef,
+  transients: readonly Transient[],
+  replace = true,
+): Outcome {
   return editClip(project, ref, 'Set transients', (clip) => {
     const fresh = transients.map((t) => ({ time: t.time, strength: t.strength, locked: t.locked ?? false }));
-    return { ...clip, transients: [...(replace ? [] : (clip.transients ?? [])), ...fresh].sort((a, b) => a.time - b.time) };
+    return {
+      ...clip,
+      transients: [...(replace ? [] : (clip.transients ?? [])), ...fresh].sort((a, b) => a.time - b.time),
+    };
   });
 }

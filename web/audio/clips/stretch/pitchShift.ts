@@ -5,7 +5,8 @@
  */
 import { clamp } from '../../math';
 import { warnOnce } from '../../warnOnce';
-import { PITCH_LIMIT_SEMITONES, pcmLength, type PcmBuffer } from '../types';
+import { pcmLength, type PcmBuffer } from '../pcm';
+import { PITCH_LIMIT_SEMITONES } from '../types';
 import { phaseVocoderShift } from './phaseVocoder';
 import { stretchOffline } from './signalsmith';
 import type { VocoderReply, VocoderRequest } from './vocoderWorker';
@@ -51,7 +52,10 @@ function shiftOnWorker(target: Worker, channels: Float32Array[], semitones: numb
   return new Promise((resolve, reject) => {
     pending.set(id, { resolve, reject });
     const request: VocoderRequest = { id, semitones, channels: copies };
-    target.postMessage(request, copies.map((channel) => channel.buffer));
+    target.postMessage(
+      request,
+      copies.map((channel) => channel.buffer),
+    );
   });
 }
 

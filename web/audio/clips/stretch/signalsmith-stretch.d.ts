@@ -16,5 +16,8 @@ declare module 'signalsmith-stretch' {
     addBuffers(channels: Float32Array[]): Promise<number>;
     start(when?: number): Promise<void>;
   }
-  export default function SignalsmithStretch(context: BaseAudioContext, options?: AudioWorkletNodeOptions): Promise<StretchNode>;
+  export default function SignalsmithStretch(
+    context: BaseAudioContext,
+    options?: AudioWorkletNodeOptions,
+  ): Promise<StretchNode>;
 }

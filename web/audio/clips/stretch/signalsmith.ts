@@ -3,7 +3,7 @@
  * module is imported on first use and kept; a failed import is forgotten, so the next call tries again.
  */
 import type SignalsmithStretch from 'signalsmith-stretch';
-import { pcmLength, type PcmBuffer } from '../types';
+import { pcmLength, type PcmBuffer } from '../pcm';
 
 export interface StretchOptions {
   /** Input seconds per output second: the output lasts length/rate. */

@@ -8,7 +8,8 @@ export interface VocoderRequest {
   channels: Float32Array[];
 }
 
-export type VocoderReply = { id: number; ok: true; channels: Float32Array[] } | { id: number; ok: false; error: string };
+export type VocoderReply =
+  { id: number; ok: true; channels: Float32Array[] } | { id: number; ok: false; error: string };
 
 const scope = self as unknown as {
   onmessage: ((event: MessageEvent<VocoderRequest>) => void) | null;
@@ -19,9 +20,16 @@ scope.onmessage = ({ data }: MessageEvent<VocoderRequest>) => {
   try {
     const channels = data.channels.map((channel) => phaseVocoderShift(channel, data.semitones));
     const reply: VocoderReply = { id: data.id, ok: true, channels };
-    scope.postMessage(reply, channels.map((channel) => channel.buffer));
+    scope.postMessage(
+      reply,
+      channels.map((channel) => channel.buffer),
+    );
   } catch (error) {
-    const reply: VocoderReply = { id: data.id, ok: false, error: error instanceof Error ? error.message : String(error) };
+    const reply: VocoderReply = {
+      id: data.id,
+      ok: false,
+      error: error instanceof Error ? error.message : String(error),
+    };
     scope.postMessage(reply);
   }
 };
