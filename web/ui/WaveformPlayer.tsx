@@ -1,17 +1,12 @@
 import { useEffect, useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
 import { computePeaks, type Peaks } from '../audio/analysis/peaks';
 import { classes } from './classes';
+import { formatClock } from './clock';
 import { IconButton } from './IconButton';
 import { PauseIcon, PlayIcon } from './icons';
 
 const BINS = 600;
 const SEEK_STEP_SECONDS = 5;
-
-/** "m:ss" for a position in seconds. */
-export function formatClock(seconds: number): string {
-  const whole = Number.isFinite(seconds) && seconds > 0 ? Math.floor(seconds) : 0;
-  return `${Math.floor(whole / 60)}:${String(whole % 60).padStart(2, '0')}`;
-}
 
 /** The overview of the audio at `src`, or null while loading or when it cannot be decoded. */
 function usePeaks(src: string): Peaks | null {

@@ -37,7 +37,9 @@ function harness(options: {
     findRow: async () => {
       lookups.push(clock - start);
       const row = options.row?.(clock - start);
-      return row ? ({ id: 'g1', status: 'pending', resultUrl: null, errorMessage: null, metadata: {}, ...row } as GenerationRow) : null;
+      return row
+        ? ({ id: 'g1', status: 'pending', resultUrl: null, errorMessage: null, metadata: {}, ...row } as GenerationRow)
+        : null;
     },
     now: () => clock,
     sleep: async (ms) => void (clock += ms),
@@ -53,12 +55,21 @@ describe('invokeGeneration', () => {
       reply: { data: null, error: new InvokeTimeoutError('elevenlabs-music', 300_000) },
       row: (at) =>
         at >= 30_000
-          ? { status: 'completed', resultUrl: 'http://b/storage/v1/object/public/audio/x.mp3', metadata: { duration: 5 } }
+          ? {
+              status: 'completed',
+              resultUrl: 'http://b/storage/v1/object/public/audio/x.mp3',
+              metadata: { duration: 5 },
+            }
           : { status: 'generating' },
     });
     const { data, error } = await invokeGeneration(request, undefined, h.deps);
     expect(error).toBeNull();
-    expect(data).toMatchObject({ audioUrl: 'http://b/storage/v1/object/public/audio/x.mp3', generationId: 'g1', duration: 5, recovered: true });
+    expect(data).toMatchObject({
+      audioUrl: 'http://b/storage/v1/object/public/audio/x.mp3',
+      generationId: 'g1',
+      duration: 5,
+      recovered: true,
+    });
     expect(h.calls).toHaveLength(1);
     expect(h.lookups).toEqual([0, 5_000, 10_000, 15_000, 20_000, 25_000, 30_000]);
     expect(h.pending()).toEqual([]);
@@ -80,7 +91,9 @@ describe('invokeGeneration', () => {
   });
 
   it('an error inside a successful reply fails at once with its message and code', async () => {
-    const h = harness({ reply: { data: { error: 'Lyrics are not supported', code: 'lyrics_unsupported' }, error: null } });
+    const h = harness({
+      reply: { data: { error: 'Lyrics are not supported', code: 'lyrics_unsupported' }, error: null },
+    });
     const { error } = await invokeGeneration(request, undefined, h.deps);
     expect(error).toMatchObject({ message: 'Lyrics are not supported', code: 'lyrics_unsupported' });
     expect(h.lookups).toEqual([]);
@@ -100,7 +113,11 @@ describe('invokeGeneration', () => {
   it('a 5xx with no row after three minutes stays pending as outcome_unknown', async () => {
     const h = harness({ reply: { data: null, error: new InvokeError('Bad gateway', 'elevenlabs-music', 502) } });
     const { error } = await invokeGeneration(request, undefined, h.deps);
-    expect(error).toMatchObject({ code: 'outcome_unknown', message: GENERATION_MESSAGES.outcomeUnknown, requestId: 'req-1' });
+    expect(error).toMatchObject({
+      code: 'outcome_unknown',
+      message: GENERATION_MESSAGES.outcomeUnknown,
+      requestId: 'req-1',
+    });
     expect(h.lookups.at(-1)).toBe(180_000);
     expect(h.pending().map((p) => p.requestId)).toEqual(['req-1']);
     expect(h.calls).toHaveLength(1);

@@ -143,7 +143,10 @@ export function replyFromRow(row: GenerationRow): GenerationReply {
 export function outcomeOfRow(row: GenerationRow | null, requestId: string): InvokeResult<GenerationReply> {
   if (row && generationState(row) === 'completed') return { data: replyFromRow(row), error: null };
   if (row && generationState(row) === 'failed') {
-    return { data: null, error: new GenerationError(row.errorMessage ?? GENERATION_MESSAGES.failed, 'failed', requestId) };
+    return {
+      data: null,
+      error: new GenerationError(row.errorMessage ?? GENERATION_MESSAGES.failed, 'failed', requestId),
+    };
   }
   return {
     data: null,
@@ -185,4 +188,3 @@ export async function invokeGeneration(
   if ((outcome.error as GenerationError | null)?.code !== 'outcome_unknown') deps.pending.remove(requestId);
   return outcome;
 }
-

@@ -18,7 +18,10 @@ const entry = (requestId: string, startedAt: number, userId = 'u1') => ({ userId
 describe('pending generations', () => {
   it('ignores an entry started 25 hours ago and drops it at the next write', () => {
     const storage = memoryStorage(JSON.stringify([entry('old', NOW - 25 * HOUR), entry('fresh', NOW - 23 * HOUR)]));
-    const pending = createPendingGenerations(() => storage, () => NOW);
+    const pending = createPendingGenerations(
+      () => storage,
+      () => NOW,
+    );
     expect(pending.read('u1').map((e) => e.requestId)).toEqual(['fresh']);
     pending.add(entry('new', NOW));
     const stored = JSON.parse(storage.values.get(PENDING_GENERATIONS_KEY) ?? '') as { requestId: string }[];
@@ -27,17 +30,28 @@ describe('pending generations', () => {
 
   it("reads only the user's entries with text request ids; unreadable values read as empty", () => {
     const mixed = [entry('a', NOW), entry('b', NOW, 'u2'), { ...entry('c', NOW), requestId: 7 }, 'junk', null];
-    expect(createPendingGenerations(() => memoryStorage(JSON.stringify(mixed)), () => NOW).read('u1')).toEqual([
-      entry('a', NOW),
-    ]);
+    expect(
+      createPendingGenerations(
+        () => memoryStorage(JSON.stringify(mixed)),
+        () => NOW,
+      ).read('u1'),
+    ).toEqual([entry('a', NOW)]);
     for (const text of ['{not json', '{"a":1}', 'null']) {
-      expect(createPendingGenerations(() => memoryStorage(text), () => NOW).read('u1')).toEqual([]);
+      expect(
+        createPendingGenerations(
+          () => memoryStorage(text),
+          () => NOW,
+        ).read('u1'),
+      ).toEqual([]);
     }
   });
 
   it('adding replaces an entry with the same request id; removing filters it out', () => {
     const storage = memoryStorage();
-    const pending = createPendingGenerations(() => storage, () => NOW);
+    const pending = createPendingGenerations(
+      () => storage,
+      () => NOW,
+    );
     pending.add(entry('a', NOW - HOUR));
     pending.add(entry('b', NOW));
     pending.add({ ...entry('a', NOW), prompt: 'again' });
@@ -58,9 +72,17 @@ describe('pending generations', () => {
         throw new Error('full');
       },
     };
-    const pending = createPendingGenerations(() => broken, () => NOW);
+    const pending = createPendingGenerations(
+      () => broken,
+      () => NOW,
+    );
     expect(() => pending.add(entry('a', NOW))).not.toThrow();
     expect(pending.read('u1')).toEqual([]);
-    expect(createPendingGenerations(() => undefined, () => NOW).read('u1')).toEqual([]);
+    expect(
+      createPendingGenerations(
+        () => undefined,
+        () => NOW,
+      ).read('u1'),
+    ).toEqual([]);
   });
 });

@@ -5,13 +5,20 @@ const NOW = 1_700_000_000_000;
 
 function memory(initial: Record<string, string> = {}) {
   const values = new Map(Object.entries(initial));
-  return { values, getItem: (k: string) => values.get(k) ?? null, setItem: (k: string, v: string) => void values.set(k, v) };
+  return {
+    values,
+    getItem: (k: string) => values.get(k) ?? null,
+    setItem: (k: string, v: string) => void values.set(k, v),
+  };
 }
 
 describe('Generate page preferences', () => {
   it('converts the older list of bare prompts, a minute apart, when the new list is absent', () => {
     const storage = memory({ [PREFERENCE_KEYS.legacyHistory]: JSON.stringify(['newest', 'older', 7, '']) });
-    const prefs = createGeneratePreferences(() => storage, () => NOW);
+    const prefs = createGeneratePreferences(
+      () => storage,
+      () => NOW,
+    );
     expect(prefs.history()).toEqual([
       { prompt: 'newest', ts: NOW, pinned: false },
       { prompt: 'older', ts: NOW - 60_000, pinned: false },
@@ -23,7 +30,10 @@ describe('Generate page preferences', () => {
   it('remembering moves a prompt to the front, keeps its pin and holds at most 50', () => {
     const storage = memory();
     let clock = NOW;
-    const prefs = createGeneratePreferences(() => storage, () => clock);
+    const prefs = createGeneratePreferences(
+      () => storage,
+      () => clock,
+    );
     for (let i = 0; i < 55; i++) {
       clock += 1;
       prefs.remember(`prompt ${i}`);
@@ -41,7 +51,10 @@ describe('Generate page preferences', () => {
     const storage = memory({
       [PREFERENCE_KEYS.lastUsedByGenre]: JSON.stringify({ Jazz: { bpm: 'fast', key: 'F', duration: -3 } }),
     });
-    const prefs = createGeneratePreferences(() => storage, () => NOW);
+    const prefs = createGeneratePreferences(
+      () => storage,
+      () => NOW,
+    );
     expect(prefs.genreSettings('Jazz')).toEqual({ key: 'F' });
     prefs.rememberGenreSettings('Rock', { bpm: 140, key: 'E', mood: 'Energetic', duration: 60 });
     expect(prefs.genreSettings('Rock')).toEqual({ bpm: 140, key: 'E', mood: 'Energetic', duration: 60 });
@@ -50,7 +63,10 @@ describe('Generate page preferences', () => {
 
   it('reads the provider and kind only from their known values', () => {
     const storage = memory({ [PREFERENCE_KEYS.provider]: 'suno', [PREFERENCE_KEYS.kind]: 'sound-effects' });
-    const prefs = createGeneratePreferences(() => storage, () => NOW);
+    const prefs = createGeneratePreferences(
+      () => storage,
+      () => NOW,
+    );
     expect(prefs.provider()).toBe('elevenlabs');
     expect(prefs.kind()).toBe('sound-effects');
     prefs.setProvider('stable-audio');

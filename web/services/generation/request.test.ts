@@ -194,7 +194,12 @@ describe('prompt chips', () => {
     [{}, ''],
     [{ instruments: ['piano'] }, 'track with piano'],
     [
-      { texture: ['distortion', 'tape saturation'], mood: ['lush', 'dreamy'], tempo: ['swung', 'slow groove'], instruments: ['strings', 'piano'] },
+      {
+        texture: ['distortion', 'tape saturation'],
+        mood: ['lush', 'dreamy'],
+        tempo: ['swung', 'slow groove'],
+        instruments: ['strings', 'piano'],
+      },
       'dreamy, lush slow groove swung track with piano, strings — tape saturation, distortion',
     ],
     [{ mood: ['cold'], texture: ['reverb tail'] }, 'cold track — reverb tail'],

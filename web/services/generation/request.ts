@@ -66,7 +66,8 @@ export interface MusicChoices {
   musician?: MusicianHint;
 }
 
-const positiveBpm = (bpm: number | undefined) => (bpm !== undefined && Number.isFinite(bpm) && bpm > 0 ? bpm : undefined);
+const positiveBpm = (bpm: number | undefined) =>
+  bpm !== undefined && Number.isFinite(bpm) && bpm > 0 ? bpm : undefined;
 
 // A key is a note after "in", "key of" or "key:". The note is a capital letter, or any letter with
 // an accidental or a mode word after it, and it must end a word: "in a dark mood", "in Eden" and

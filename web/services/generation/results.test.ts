@@ -3,7 +3,11 @@ import { downloadName, resultAddress, studioTrackRecord } from './results';
 
 describe('download names', () => {
   it.each([
-    ['  lo-fi: rain / night? "mix" <v2> | a*b  ', 'https://b/storage/v1/object/public/audio/x.WAV?token=1', 'lo-fi- rain - night- -mix- -v2- - a-b.wav'],
+    [
+      '  lo-fi: rain / night? "mix" <v2> | a*b  ',
+      'https://b/storage/v1/object/public/audio/x.WAV?token=1',
+      'lo-fi- rain - night- -mix- -v2- - a-b.wav',
+    ],
     ['', 'data:audio/x-wav;base64,AAAA', 'generated-audio.wav'],
     ['a'.repeat(50), 'data:audio/ogg;base64,AAAA', `${'a'.repeat(40)}.ogg`],
     ['beat', 'data:audio/aac;base64,AAAA', 'beat.mp3'],

@@ -39,7 +39,7 @@ const EXTENSION_BY_TYPE: Record<string, string> = {
 function extensionOf(address: string): string {
   const dataType = /^data:([^;,]+)/i.exec(address)?.[1];
   if (dataType) return EXTENSION_BY_TYPE[dataType.toLowerCase()] ?? 'mp3';
-  let path = address;
+  let path: string;
   try {
     path = new URL(address).pathname;
   } catch {
@@ -67,7 +67,8 @@ export interface FinishedGeneration {
   duration?: number;
 }
 
-export type SaveOutcome = { ok: true; message: string; soundId: string } | { ok: false; message: string; detail?: string };
+export type SaveOutcome =
+  { ok: true; message: string; soundId: string } | { ok: false; message: string; detail?: string };
 
 const isInlineAddress = (address: string) => /^(data|blob):/i.test(address);
 
@@ -103,7 +104,11 @@ export async function saveToLibrary(
     });
     return { ok: true, soundId, message: isPublic ? RESULT_MESSAGES.published : RESULT_MESSAGES.savedPrivately };
   } catch (error) {
-    return { ok: false, message: RESULT_MESSAGES.saveFailed, detail: error instanceof Error ? error.message : String(error) };
+    return {
+      ok: false,
+      message: RESULT_MESSAGES.saveFailed,
+      detail: error instanceof Error ? error.message : String(error),
+    };
   }
 }
 

@@ -25,7 +25,8 @@ export const PROVIDERS: readonly ProviderInfo[] = [
   {
     value: 'stable-audio',
     label: 'Stable Audio',
-    description: 'Instrumentals, loops and sound design, up to 190s. Usable in any media, including film, TV and games.',
+    description:
+      'Instrumentals, loops and sound design, up to 190s. Usable in any media, including film, TV and games.',
     minSeconds: 1,
     maxSeconds: 190,
     wholeSeconds: true,

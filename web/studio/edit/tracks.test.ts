@@ -286,11 +286,15 @@ describe('addGeneratedTrack', () => {
     const project = { ...projectWith([]), bpm: 120 };
     const next = applyOutcome(project, addGeneratedTrack(project, generation));
     expect(next.bpm).toBe(96);
-    expect(next.tracks).toEqual([
-      expect.objectContaining({ type: 'audio', name: 'night drive', color: '#3B82F6' }),
-    ]);
+    expect(next.tracks).toEqual([expect.objectContaining({ type: 'audio', name: 'night drive', color: '#3B82F6' })]);
     expect(next.tracks[0]?.clips).toEqual([
-      expect.objectContaining({ startTime: 0, offset: 0, duration: 42.5, audioUrl: 'https://b/a.mp3', name: 'night drive' }),
+      expect.objectContaining({
+        startTime: 0,
+        offset: 0,
+        duration: 42.5,
+        audioUrl: 'https://b/a.mp3',
+        name: 'night drive',
+      }),
     ]);
   });
 
