@@ -29,7 +29,7 @@ export function PromptBuilder({ onAdd, disabled }: { onAdd: (text: string) => vo
           aria-label={CHIP_GROUP_LABELS[group]}
           className="flex flex-wrap items-center gap-1"
         >
-          <span className="w-20 shrink-0 text-2xs font-semibold tracking-wider text-fg-subtle uppercase">
+          <span className="w-24 shrink-0 text-2xs font-semibold tracking-wider text-fg-subtle uppercase">
             {CHIP_GROUP_LABELS[group]}
           </span>
           {CHIP_GROUPS[group].map((chip) => {
