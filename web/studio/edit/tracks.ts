@@ -175,6 +175,29 @@ export function addAudioFileTrack(
   return appendTracks(project, 'Import audio', [createTrack({ type: 'audio', name, color, clips: [clip] })]);
 }
 
+export const GENERATED_TRACK_COLOR = '#3B82F6';
+
+/**
+ * A generation handed over from the Generate page: an audio track named after it with one clip
+ * from 0 covering the audio. An empty project takes the generation's tempo, so the grid fits it.
+ */
+export function addGeneratedTrack(
+  project: Project,
+  generation: { name: string; audioUrl: string; durationSeconds: number; bpm?: number },
+): Outcome {
+  const name = generation.name.trim() || 'Generated Audio';
+  const color = GENERATED_TRACK_COLOR;
+  const { audioUrl, durationSeconds, bpm } = generation;
+  const clip = createClip({ name, startTime: 0, offset: 0, duration: durationSeconds, audioUrl, color });
+  const adoptTempo = project.tracks.length === 0 && bpm !== undefined && Number.isFinite(bpm) && bpm > 0;
+  return appendTracks(
+    project,
+    'Add generated audio',
+    [createTrack({ type: 'audio', name, color, clips: [clip] })],
+    adoptTempo ? (draft) => void (draft.bpm = bpm) : undefined,
+  );
+}
+
 export function addClipToTrack(project: Project, trackId: string, playhead: number): Outcome {
   const track = project.tracks.find((t) => t.id === trackId);
   if (!track) return nothing;
