@@ -5,6 +5,10 @@
  */
 import type { Breakpoint, FadeShape, WarpMode } from '../../audio/clips/types';
 
+import type { EqSettings } from '../../audio/mixer/types';
+
+export type { EqSettings };
+
 export type TrackType = 'audio' | 'midi' | 'bus' | 'vca' | 'folder';
 export type { CurveKind, FadeShape, WarpMode } from '../../audio/clips/types';
 export type InstrumentVoice =
@@ -208,6 +212,8 @@ export interface Track {
   /** dB. */
   trim?: number;
   stereoWidth?: number;
+  /** The strip's three-band EQ, dB per band; absent = flat. */
+  eq?: EqSettings;
   inputMonitoring?: boolean;
   timebase?: 'musical' | 'linear';
   frozenAudioUrl?: string;
@@ -346,6 +352,8 @@ export interface Project {
   length: number;
   masterVolume: number;
   masterEffects: EffectInsert[];
+  /** The master's three-band EQ, dB per band; absent = flat. */
+  masterEq?: EqSettings;
   /** At most 32. */
   tracks: Track[];
   key?: string;
