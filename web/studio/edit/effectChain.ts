@@ -67,8 +67,11 @@ export function insertNameForType(type: string): string {
   return (type.charAt(0).toUpperCase() + type.slice(1)).replace('-', ' ');
 }
 
-/** A toggle that stores the tempo (a synced delay) takes the project's tempo when it is on. */
-function withProjectTempo(type: string, parameters: Record<string, number | string>, bpm: number) {
+/**
+ * A toggle that stores the tempo (a synced delay) takes the project's tempo when it is on: presets and
+ * templates mark it on with 1, which the delay would otherwise play as 1 BPM.
+ */
+export function withProjectTempo(type: string, parameters: Record<string, number | string>, bpm: number) {
   const controls = isEffectType(type) ? EFFECT_REGISTRY[type].controls : [];
   const next = { ...parameters };
   for (const control of controls) {
