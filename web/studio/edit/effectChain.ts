@@ -5,7 +5,9 @@
  * the effect alone. A parallel blend exists only once the user sets a dry level.
  */
 import { insertBlend } from '../../audio/chains/blend';
+import { readDynamicBands } from '../../audio/effects/builders/eq';
 import { EFFECT_REGISTRY, effectDefaults, insertLabel, isEffectType } from '../../audio/effects/effectRegistry';
+import type { DynamicBand } from '../../audio/effects/effectParams';
 import type { EffectPreset } from '../../audio/effects/effectPresets';
 import type { PluginInfo } from '../../services/native/pluginRecords';
 import type { EffectInsert, Project } from '../model/types';
@@ -279,6 +281,33 @@ export function reorderEffects(project: Project, owner: ChainOwner, from: number
       draft.splice(to, 0, ...draft.splice(from, 1));
     }),
   };
+}
+
+/**
+ * Changes one band of a dynamic EQ. An insert without bands plays the default four, so its first
+ * edit stores those four with the change: what it plays stays what the editor showed.
+ */
+export function updateDynamicBand(
+  project: Project,
+  owner: ChainOwner,
+  insertId: string,
+  index: number,
+  fields: Partial<Omit<DynamicBand, 'id'>>,
+): Outcome {
+  const insert = findInsert(project, owner, insertId);
+  if (!insert || insert.type !== 'dynamic-eq') return nothing;
+  const bands = readDynamicBands(insert.dynamicBands);
+  if (!bands[index]) return nothing;
+  bands[index] = { ...bands[index], ...fields };
+  return onInsert(
+    project,
+    owner,
+    insertId,
+    () => `Edit ${insert.name} band ${index + 1}`,
+    (draft) => {
+      draft.dynamicBands = bands;
+    },
+  );
 }
 
 export function takeSnapshot(insert: EffectInsert): EffectSnapshot {
