@@ -4,6 +4,10 @@
  * Records are never changed in place: every edit produces a new tree (see ../store).
  */
 
+import type { EqSettings } from '../../audio/mixer/types';
+
+export type { EqSettings };
+
 export type TrackType = 'audio' | 'midi' | 'bus' | 'vca' | 'folder';
 export type CurveKind = 'linear' | 'step' | 'exponential';
 export type FadeShape = 'linear' | 'exponential' | 'logarithmic' | 's-curve' | 'equal-power';
@@ -213,6 +217,8 @@ export interface Track {
   /** dB. */
   trim?: number;
   stereoWidth?: number;
+  /** The strip's three-band EQ, dB per band; absent = flat. */
+  eq?: EqSettings;
   inputMonitoring?: boolean;
   timebase?: 'musical' | 'linear';
   frozenAudioUrl?: string;
@@ -351,6 +357,8 @@ export interface Project {
   length: number;
   masterVolume: number;
   masterEffects: EffectInsert[];
+  /** The master's three-band EQ, dB per band; absent = flat. */
+  masterEq?: EqSettings;
   /** At most 32. */
   tracks: Track[];
   key?: string;
