@@ -1,5 +1,6 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
+import { startAudioCacheIfOn } from '../services/audioCache';
 import { adoptLocalBackendKey } from '../services/backend';
 import { installFeedback } from '../services/feedback';
 import { App } from './App';
@@ -15,6 +16,9 @@ installFeedback(uiFeedback);
 
 // Before the first paint, so a light theme never flashes dark.
 applyTheme();
+
+// Played audio is kept in the browser only when the user turned the cache on.
+startAudioCacheIfOn();
 
 // A build without a backend key learns the local backend's before anything calls it.
 void adoptLocalBackendKey().finally(() =>

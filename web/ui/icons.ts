@@ -48,5 +48,9 @@ export {
   Info as InfoIcon,
   TriangleAlert as WarningIcon,
   Play as PlayIcon,
+  Pause as PauseIcon,
+  Square as StopIcon,
+  Pin as PinIcon,
+  RotateCcw as RetryIcon,
   AudioLines as EffectsIcon,
 } from 'lucide-react';

@@ -24,6 +24,8 @@ function freePort(): Promise<number> {
  * addresses from the environment.
  */
 export default async function globalSetup() {
+  // Scripted generations (delays, failures) for the Generate page's tests; never on in a normal start.
+  process.env.QUORVALE_BACKEND_TEST_CONTROLS = '1';
   const backend = await startLocalBackend();
   const outDir = await mkdtemp(join(tmpdir(), 'quorvale-web-e2e-'));
   try {
