@@ -45,21 +45,23 @@ test.beforeEach(async () => {
 
 test('a prompt becomes a song that plays here, is saved to the library and opens in the studio', async ({ page }) => {
   const userId = await openGeneratePage(page, 'generate');
-  await page.screenshot({ path: 'test-results/generate-empty.png', fullPage: true });
+  await page.screenshot({ path: 'test-results/generate-empty.png' });
 
   await scripts('POST', { replyAfterMs: 1500 });
   await page.getByLabel('Prompt', { exact: true }).fill('Warm lo-fi beat with dusty drums and a mellow Rhodes');
   await page.getByLabel('Duration (s)').fill('8');
   await page.getByRole('button', { name: 'Generate song' }).click();
   await expect(page.getByRole('progressbar', { name: 'Generating song' })).toBeVisible();
-  await page.screenshot({ path: 'test-results/generate-generating.png', fullPage: true });
+  await page.getByRole('progressbar', { name: 'Generating song' }).scrollIntoViewIfNeeded();
+  await page.screenshot({ path: 'test-results/generate-generating.png' });
 
   await expect(page.getByText('Track generated')).toBeVisible({ timeout: 30_000 });
   const position = page.getByRole('slider', { name: /^Position in / });
   await expect(position).toHaveAttribute('data-loaded', 'true');
   await expect(page.getByRole('button', { name: /^Pause / })).toBeVisible();
   await expect.poll(async () => Number(await position.getAttribute('aria-valuenow'))).toBeGreaterThan(0.5);
-  await page.screenshot({ path: 'test-results/generate-playing.png', fullPage: true });
+  await position.scrollIntoViewIfNeeded();
+  await page.screenshot({ path: 'test-results/generate-playing.png' });
 
   await page.getByRole('button', { name: 'Save to library' }).click();
   await expect(page.getByText('Saved privately to your library')).toBeVisible();
@@ -119,8 +121,10 @@ test('a 402 shows its notice at once; a generator failure shows its error; neith
 
   await scripts('POST', { generatorError: 'The arranger ran out of sections' });
   await page.getByRole('button', { name: 'Generate song' }).click();
-  await expect(page.getByRole('alert').filter({ hasText: 'The arranger ran out of sections' })).toBeVisible();
-  await page.screenshot({ path: 'test-results/generate-failed.png', fullPage: true });
+  const failure = page.getByRole('alert').filter({ hasText: 'The arranger ran out of sections' });
+  await expect(failure).toBeVisible();
+  await failure.scrollIntoViewIfNeeded();
+  await page.screenshot({ path: 'test-results/generate-failed.png' });
   expect(await pendingEntries(page)).toEqual([]);
   expect((await scripts('GET'))?.received).toHaveLength(2);
 
