@@ -1,4 +1,5 @@
 /** Track edits on the project, each one labelled user intent. */
+import { routeRefusal } from '../../audio/mixer/routingPlan';
 import { generateId } from '../ids';
 import { MAX_TRACKS, TRACK_KIND_STYLE, paletteColor } from '../model/defaults';
 import { createClip, createTrack } from '../model/factories';
@@ -140,6 +141,9 @@ export function updateTrack(project: Project, trackId: string, fields: Partial<T
 export function toggleBusInput(project: Project, busId: string, trackId: string): Outcome {
   const bus = project.tracks.find((t) => t.id === busId);
   if (bus?.type !== 'bus' || busId === trackId || !project.tracks.some((t) => t.id === trackId)) return nothing;
+  const adding = !(bus.busInputIds ?? []).includes(trackId);
+  const refusal = adding ? routeRefusal(project.tracks, trackId, busId) : null;
+  if (refusal) return refuse(refusal);
   return {
     description: 'Update bus inputs',
     recipe: (draft) => {
