@@ -106,6 +106,24 @@ test('a time-out whose row completes later is recovered, with one request at the
   expect(await pendingEntries(page)).toEqual([]);
 });
 
+test('a generation still running when the page reloads is found on the next opening', async ({ page }) => {
+  await openGeneratePage(page, 'reload');
+  await scripts('POST', { reply: 'never', completeAfterMs: 1500 });
+  await page.getByLabel('Prompt', { exact: true }).fill('Rain on a tin roof');
+  await page.getByRole('radio', { name: 'Sound effects' }).click();
+  await page.getByLabel('Duration (s)').fill('2');
+  await page.getByRole('button', { name: 'Generate sound effect' }).click();
+  await expect.poll(async () => (await scripts('GET'))?.received.length).toBe(1);
+  expect(await pendingEntries(page)).toHaveLength(1);
+
+  await page.reload();
+  await expect(page.getByText('Your interrupted generation is ready')).toBeVisible({ timeout: 20_000 });
+  await expect(page.getByText('Recovered', { exact: true })).toBeVisible();
+  await expect(page.getByRole('slider', { name: /^Position in / })).toHaveAttribute('data-loaded', 'true');
+  expect(await pendingEntries(page)).toEqual([]);
+  expect((await scripts('GET'))?.received).toHaveLength(1);
+});
+
 test('a 402 shows its notice at once; a generator failure shows its error; neither leaves anything pending', async ({
   page,
 }) => {
