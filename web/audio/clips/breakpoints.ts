@@ -2,6 +2,8 @@
 import { clamp } from '../math';
 import type { Breakpoint, CurveKind } from './types';
 
+export const CURVE_KINDS: readonly CurveKind[] = ['linear', 'step', 'exponential'];
+
 /** Points with finite times, in time order. */
 export function sortedCurve<P extends Breakpoint>(points: readonly P[]): P[] {
   return points.filter((p) => Number.isFinite(p.time)).sort((a, b) => a.time - b.time);

@@ -2,18 +2,17 @@
  * Edits of how a clip sounds: fades, clip gain and its envelope, pitch, reverse, warp markers and
  * transients. Each refuses a missing or locked clip with the user's text and leaves the project as it was.
  */
-import { sortedCurve } from '../../audio/clips/breakpoints';
+import { CURVE_KINDS, sortedCurve } from '../../audio/clips/breakpoints';
 import { fitFadeLengths } from '../../audio/clips/crossfades';
 import { PITCH_LIMIT_SEMITONES } from '../../audio/clips/types';
 import { generateId } from '../ids';
 import { CLIP_NUMBERS, clampNumber, isFiniteNumber } from '../model/defaults';
-import type { Clip, CurveKind, CurvePoint, FadeShape, Project, Transient, WarpMarker } from '../model/types';
+import type { Clip, CurvePoint, FadeShape, Project, Transient, WarpMarker } from '../model/types';
 import { findClip, replaceClip, type ClipRef } from './clips';
 import { nothing, refuse, type Edit, type Outcome } from './outcome';
 
 /** Highest gain-envelope value (× the clip gain). */
 export const ENVELOPE_MAX = 2;
-const CURVES: readonly CurveKind[] = ['linear', 'step', 'exponential'];
 
 const seconds = (value: number) => String(Math.round(value * 1000) / 1000);
 
@@ -107,7 +106,7 @@ export function readEnvelope(points: unknown, duration: number): EnvelopeCheck {
       };
     if (!isFiniteNumber(value) || value < 0 || value > ENVELOPE_MAX)
       return { error: `points[${i}].value must be within 0–${ENVELOPE_MAX}` };
-    read.push({ time, value, curve: curve && CURVES.includes(curve) ? curve : 'linear' });
+    read.push({ time, value, curve: curve && CURVE_KINDS.includes(curve) ? curve : 'linear' });
   }
   return { points: read };
 }

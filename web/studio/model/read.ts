@@ -5,6 +5,8 @@
  * that can be kept. Fields whose shapes belong to other parts of the studio are kept when they
  * are objects or lists and checked by their owners.
  */
+import { CURVE_KINDS } from '../../audio/clips/breakpoints';
+import { FADE_SHAPES } from '../../audio/clips/fadeLaws';
 import { isRecord, readFlag, readList, readOneOf, readRecords, readText, type Fields } from '../../services/readers';
 import { generateId } from '../ids';
 import { sanitizeTempo } from '../tempo';
@@ -24,7 +26,6 @@ import { usableMeterChanges, usableTempoChanges } from './tempoMap';
 import type {
   AutomationLane,
   Clip,
-  CurveKind,
   CurvePoint,
   EffectInsert,
   EqSettings,
@@ -65,9 +66,7 @@ function compact<T extends object>(record: T): T {
   return Object.fromEntries(Object.entries(record).filter(([, value]) => value !== undefined)) as T;
 }
 
-const CURVES: readonly CurveKind[] = ['linear', 'step', 'exponential'];
 const TRACK_TYPES: readonly TrackType[] = ['audio', 'midi', 'bus', 'vca', 'folder'];
-const FADE_SHAPES = ['linear', 'exponential', 'logarithmic', 's-curve', 'equal-power'] as const;
 const WARP_MODES = ['off', 'beats', 'tones', 'texture', 'complex', 'complex-pro', 'repitch'] as const;
 const INSTRUMENTS = [
   'drums',
@@ -90,7 +89,7 @@ const INSTRUMENTS = [
 export function readCurve(value: unknown): CurvePoint[] {
   return readRecords(value)
     .filter((p) => isFiniteNumber(p.time) && isFiniteNumber(p.value))
-    .map((p) => compact({ time: p.time as number, value: p.value as number, curve: readOneOf(p.curve, CURVES) }))
+    .map((p) => compact({ time: p.time as number, value: p.value as number, curve: readOneOf(p.curve, CURVE_KINDS) }))
     .sort((a, b) => a.time - b.time);
 }
 
