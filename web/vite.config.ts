@@ -40,6 +40,7 @@ export default defineConfig({
       'zustand/vanilla',
       'immer',
       '@tanstack/react-query',
+      'signalsmith-stretch',
     ],
   },
   build: { outDir: 'dist', emptyOutDir: true },

@@ -16,6 +16,7 @@ import { ServerDatabase } from './db/server.js';
 import { lockDataFolder } from './data-lock.js';
 import { functionRoutes, loadFunctions } from './functions-host/host.js';
 import { cors } from './http/cors.js';
+import { diagnosticsPageRoutes } from './http/diagnostics-page.js';
 import { ApiError } from './http/errors.js';
 import { mailboxRoutes } from './http/mailbox-routes.js';
 import { MemoryBudget } from './http/memory-budget.js';
@@ -151,6 +152,7 @@ export async function startServer(given: Partial<BackendOptions> = {}): Promise<
     app.route('/functions/v1', functionRoutes(ctx, await loadFunctions()));
     app.use('/mailbox/v1/*', limit(BODY_LIMITS.auth));
     app.route('/mailbox/v1', mailboxRoutes(ctx));
+    app.route('/diagnostics', diagnosticsPageRoutes(ctx));
     app.use('/testing/v1/*', limit(BODY_LIMITS.json));
     app.route('/testing/v1', testingRoutes(ctx, ctx.generationScripts));
 

@@ -2,11 +2,15 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { startAudioCacheIfOn } from '../services/audioCache';
 import { adoptLocalBackendKey } from '../services/backend';
+import { installDiagnostics } from '../services/diagnostics/page';
 import { installFeedback } from '../services/feedback';
 import { App } from './App';
 import { uiFeedback } from '../ui/feedback';
 import { applyTheme } from '../ui/theme/theme';
 import './index.css';
+
+// First of all, so that failures while the interface starts are reported too.
+installDiagnostics();
 
 const root = document.getElementById('root');
 if (!root) throw new Error('Root element #root not found. Check your index.html.');

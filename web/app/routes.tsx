@@ -1,13 +1,17 @@
 import { lazy, type ComponentType, type ReactNode } from 'react';
 import { Navigate, type RouteObject } from 'react-router';
 import { PlaceholderPage, InfoPage } from '../pages/PlaceholderPage';
+import { loadPage } from '../services/diagnostics/page';
 import { FrameError } from './frame/ErrorBoundary';
 import { FrameLayout } from './frame/FrameLayout';
 import { RequireAuth } from './frame/RequireAuth';
 
-/** Pages load on first visit; `name` picks a named export. */
-function lazyPage<M extends Record<string, unknown>>(load: () => Promise<M>, name: keyof M) {
-  return lazy(async () => ({ default: (await load())[name] as ComponentType }));
+/**
+ * Pages load on first visit; `name` picks a named export and names the page for recovery from a
+ * deployment that replaced its code.
+ */
+function lazyPage<M extends Record<string, unknown>>(load: () => Promise<M>, name: keyof M & string) {
+  return lazy(async () => ({ default: (await loadPage(name, load))[name] as ComponentType }));
 }
 
 const HomePage = lazyPage(() => import('../pages/HomePage'), 'HomePage');

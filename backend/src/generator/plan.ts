@@ -33,11 +33,23 @@ export interface SongPlan {
   seconds: number;
 }
 
-// A key named in the prompt: "in A minor", "key of F#", "key: Bb". The note letter must be a
-// capital or carry a mode word, so "in a dark mood" names no key.
-const PROMPT_KEY =
-  /\b(?:in|key of|key:)\s*(?:([A-G][#b♯♭]?)(?:\s*(major|minor|maj|min)\b)?(?![\w#♯♭])|([a-g][#b♯♭]?)\s*(major|minor)\b)/;
+// A key named in the prompt: "in A minor", "Key of F#", "key: Bb". Letter case is ignored except
+// for the note: it must be a capital or carry a mode word, so "in a dark mood" names no key.
+const MODE_WORD = '[Mm](?:[Aa][Jj](?:[Oo][Rr])?|[Ii][Nn](?:[Oo][Rr])?)';
+const PROMPT_KEY = new RegExp(
+  `\\b(?:[Ii][Nn]|[Kk][Ee][Yy] [Oo][Ff]|[Kk][Ee][Yy]:)\\s*` +
+    `(?:([A-G][#b♯♭]?)(?:\\s*(${MODE_WORD})\\b)?(?![\\w#♯♭])|([a-g][#b♯♭]?)\\s+(${MODE_WORD})\\b)`,
+);
 const PROMPT_BPM = /\b(\d{2,3})\s*bpm\b/i;
+
+/** Which progression each section plays; intros and outros dwell on the home chord, which sets the key. */
+const PROGRESSION_OF: Record<SectionName, (p: { verse: number[]; chorus: number[]; bridge: number[] }) => number[]> = {
+  intro: () => [1, 1, 4, 1],
+  verse: (p) => p.verse,
+  chorus: (p) => p.chorus,
+  bridge: (p) => p.bridge,
+  outro: () => [4, 1, 5, 1],
+};
 
 const ENERGY: Record<SectionName, number> = { intro: 0.35, verse: 0.65, chorus: 1, bridge: 0.55, outro: 0.35 };
 
@@ -96,7 +108,7 @@ export function planSong(request: GenerationRequest, random: Random): SongPlan {
       startBar,
       bars,
       energy: ENERGY[name],
-      progression: name === 'chorus' ? chorus : name === 'bridge' ? bridge : verse,
+      progression: PROGRESSION_OF[name]({ verse, chorus, bridge }),
     };
     startBar += bars;
     return section;

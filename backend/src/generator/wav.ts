@@ -24,14 +24,14 @@ export function encodeWav(channels: readonly Float32Array[], sampleRate: number)
   view.setUint16(34, 16, true);
   text(36, 'data');
   view.setUint32(40, dataBytes, true);
-  let offset = 44;
-  for (let frame = 0; frame < frames; frame++) {
-    for (const channel of channels) {
+  // PCM samples are little-endian, as typed arrays are on every platform Node runs on.
+  const samples = new Int16Array(bytes.buffer, 44, frames * channelCount);
+  channels.forEach((channel, c) => {
+    for (let frame = 0; frame < frames; frame++) {
       const sample = Math.max(-1, Math.min(1, channel[frame] as number));
-      view.setInt16(offset, Math.round(sample * 32767), true);
-      offset += 2;
+      samples[frame * channelCount + c] = Math.round(sample * 32767);
     }
-  }
+  });
   return bytes;
 }
 

@@ -4,6 +4,7 @@ import { addClipToTrack, deleteTrack, duplicateTrack, updateTrack } from '../../
 import { classes } from '../../ui/classes';
 import { IconButton } from '../../ui/IconButton';
 import { AddIcon, DeleteIcon, DuplicateIcon, EffectsIcon } from '../../ui/icons';
+import { ClipBox } from './clips/ClipBox';
 import { StateButton } from './StateButton';
 
 const PIXELS_PER_SECOND = 16;
@@ -84,17 +85,7 @@ function TrackRow({
         style={{ minWidth: laneWidth }}
       >
         {clips.map((clip) => (
-          <li
-            key={clip.id}
-            className="absolute inset-y-1 flex items-start overflow-hidden rounded border border-black/20 px-1.5 py-0.5 text-2xs font-medium whitespace-nowrap text-[#0b0d10]"
-            style={{
-              left: clip.startTime * PIXELS_PER_SECOND,
-              width: Math.max(24, clip.duration * PIXELS_PER_SECOND),
-              backgroundColor: clip.color,
-            }}
-          >
-            {clip.name} · {seconds(clip.startTime)}–{seconds(clip.startTime + clip.duration)}
-          </li>
+          <ClipBox key={clip.id} clip={clip} trackId={track.id} pixelsPerSecond={PIXELS_PER_SECOND} />
         ))}
       </ul>
     </li>

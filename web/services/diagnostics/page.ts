@@ -1,8 +1,10 @@
 import { currentBackendConfig, currentSession, setInvokeFailureReporter, type InvokeFailure } from '../backend';
+import { fetchAnalyticsOptOut, saveAnalyticsOptOut } from '../backend/preferences';
 import { liveConnection } from '../backend/realtime';
 import { feedback } from '../feedback';
 import { platformTag } from '../native/shellBridge';
 import { windowErrorCapture } from './capture';
+import { readConsent, usageAllowed } from './consent';
 import { createConnectionWatch } from './connection';
 import { createDiagnostics, type Diagnostics, type ReportOptions } from './diagnostics';
 import { HELP_TOPICS, helpTopic, openHelp } from './help';
@@ -108,6 +110,45 @@ export const reportAgentDiagnostic = (
   context?: Record<string, unknown>,
   severity?: 'warning' | 'error' | 'fatal',
 ) => diagnostics().reportAgentDiagnostic(event, message, context, severity);
+
+/**
+ * Usage events for whoever is signed in (or nobody): on only with consent given and no opt-out;
+ * while either is unknown they wait; a failing look at the opt-out turns them off.
+ */
+export async function applyAnalyticsPreference(userId: string | undefined): Promise<void> {
+  let optOut: boolean | undefined = false;
+  if (userId) {
+    try {
+      optOut = await fetchAnalyticsOptOut(userId);
+    } catch {
+      setAnalyticsEnabled(false);
+      return;
+    }
+  }
+  const allowed = usageAllowed(readConsent(), optOut);
+  if (allowed !== undefined) setAnalyticsEnabled(allowed);
+}
+
+/**
+ * The settings switch: applied at once, then stored; when storing fails the previous value is
+ * put back and the error travels to the caller.
+ */
+export async function storeAnalyticsChoice(userId: string, share: boolean): Promise<void> {
+  const before = diagnostics().usageState;
+  const allowed = usageAllowed(readConsent(), !share);
+  if (allowed !== undefined) setAnalyticsEnabled(allowed);
+  try {
+    await saveAnalyticsOptOut(userId, !share);
+  } catch (error) {
+    if (before !== 'pending') setAnalyticsEnabled(before === 'on');
+    throw error;
+  }
+}
+
+/** What the settings page shows and copies for support: this page's build, platform and session. */
+export function diagnosticsSummary() {
+  return { ...batchHeader(), telemetryOff: readTelemetryOff(), usage: diagnostics().usageState };
+}
 
 export interface ErrorHelpOptions {
   topic?: string;

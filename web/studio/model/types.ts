@@ -3,15 +3,14 @@
  * MIDI note positions and lengths are beats from the clip start; gains are linear; pans −1…+1.
  * Records are never changed in place: every edit produces a new tree (see ../store).
  */
+import type { Breakpoint, FadeShape, WarpMode } from '../../audio/clips/types';
 
 import type { EqSettings } from '../../audio/mixer/types';
 
 export type { EqSettings };
 
 export type TrackType = 'audio' | 'midi' | 'bus' | 'vca' | 'folder';
-export type CurveKind = 'linear' | 'step' | 'exponential';
-export type FadeShape = 'linear' | 'exponential' | 'logarithmic' | 's-curve' | 'equal-power';
-export type WarpMode = 'off' | 'beats' | 'tones' | 'texture' | 'complex' | 'complex-pro' | 'repitch';
+export type { CurveKind, FadeShape, WarpMode } from '../../audio/clips/types';
 export type InstrumentVoice =
   | 'drums'
   | 'bass'
@@ -29,11 +28,7 @@ export type InstrumentVoice =
   | 'pad'
   | 'lead';
 
-export interface CurvePoint {
-  time: number;
-  value: number;
-  curve?: CurveKind;
-}
+export type CurvePoint = Breakpoint;
 
 /** Automation point: `time` in timeline seconds. */
 export type AutomationPoint = CurvePoint;

@@ -58,56 +58,65 @@ export interface SubtractiveVoice {
   gain: number;
 }
 
+/** Frames between updates of a voice's envelope-driven filter, vibrato and level ramps. */
+const CONTROL_FRAMES = 32;
+
+function envelopeAt(voice: SubtractiveVoice, held: number, t: number): number {
+  let level: number;
+  if (t < voice.attack) level = t / voice.attack;
+  else if (t < voice.attack + voice.decay) level = 1 - ((1 - voice.sustain) * (t - voice.attack)) / voice.decay;
+  else level = voice.sustain;
+  return t > held ? level * Math.max(0, 1 - (t - held) / voice.release) : level;
+}
+
 export function playSubtractive(buffer: Float32Array, note: Note, voice: SubtractiveVoice, random: Random): void {
-  const total = note.length + voice.release;
-  const [from, to] = span(buffer, note.start, total);
+  const [from, to] = span(buffer, note.start, note.length + voice.release);
   const baseFrequency = frequencyOf(note.midi);
-  const phases = Array.from({ length: voice.unison }, () => random.next());
-  const ratios = Array.from({ length: voice.unison }, (_, i) =>
-    voice.unison === 1 ? 1 : 2 ** ((voice.detuneCents * (i / (voice.unison - 1) - 0.5)) / 1200),
+  const unison = voice.unison;
+  const phases = new Float64Array(unison).map(() => random.next());
+  const ratios = new Float64Array(unison).map((_, i) =>
+    unison === 1 ? 1 : 2 ** ((voice.detuneCents * (i / (unison - 1) - 0.5)) / 1200),
   );
-  const level = (voice.gain * note.velocity) / Math.sqrt(voice.unison);
+  const increments = new Float64Array(unison);
+  const level = (voice.gain * note.velocity) / Math.sqrt(unison);
+  const damping = 2 - 2 * Math.min(0.95, voice.resonance);
+  const wave = voice.wave;
   let low = 0;
   let band = 0;
-  const damping = 2 - 2 * Math.min(0.95, voice.resonance);
-  for (let frame = from; frame < to; frame++) {
-    const t = (frame - from) / SAMPLE_RATE;
-    let envelope: number;
-    if (t < voice.attack) envelope = t / voice.attack;
-    else if (t < voice.attack + voice.decay) envelope = 1 - ((1 - voice.sustain) * (t - voice.attack)) / voice.decay;
-    else envelope = voice.sustain;
-    if (t > note.length) envelope *= Math.max(0, 1 - (t - note.length) / voice.release);
+  // Envelope, filter cutoff and vibrato change slowly: they are computed every CONTROL_FRAMES
+  // frames (the envelope ramped linearly in between), the oscillators and filter every frame.
+  for (let block = from; block < to; block += CONTROL_FRAMES) {
+    const end = Math.min(to, block + CONTROL_FRAMES);
+    const t = (block - from) / SAMPLE_RATE;
+    const envelope = envelopeAt(voice, note.length, t);
+    const envelopeStep = (envelopeAt(voice, note.length, (end - from) / SAMPLE_RATE) - envelope) / (end - block);
     const vibrato = voice.vibrato && t > 0.5 ? 2 ** ((voice.vibrato * Math.sin(2 * Math.PI * 5 * t)) / 1200) : 1;
-    let sample = 0;
-    for (let i = 0; i < voice.unison; i++) {
-      const increment = (baseFrequency * (ratios[i] as number) * vibrato) / SAMPLE_RATE;
-      let phase = (phases[i] as number) + increment;
-      if (phase >= 1) phase -= 1;
-      phases[i] = phase;
-      switch (voice.wave) {
-        case 'saw':
-          sample += 2 * phase - 1 - polyBlep(phase, increment);
-          break;
-        case 'square': {
-          const half = phase < 0.5 ? 1 : -1;
-          sample += half + polyBlep(phase, increment) - polyBlep((phase + 0.5) % 1, increment);
-          break;
-        }
-        case 'triangle':
-          sample += 1 - 4 * Math.abs(phase - 0.5);
-          break;
-        case 'sine':
-          sample += Math.sin(2 * Math.PI * phase);
-          break;
-      }
-    }
+    for (let i = 0; i < unison; i++) increments[i] = (baseFrequency * (ratios[i] as number) * vibrato) / SAMPLE_RATE;
     // Chamberlin state-variable low-pass, its cutoff kept below a sixth of the rate for stability.
     const cutoff = Math.min(SAMPLE_RATE / 6, voice.cutoff + voice.cutoffEnvelope * envelope);
     const f = 2 * Math.sin((Math.PI * cutoff) / SAMPLE_RATE);
-    low += f * band;
-    const high = sample - low - damping * band;
-    band += f * high;
-    buffer[frame] = (buffer[frame] as number) + low * envelope * level;
+    let gain = envelope * level;
+    const gainStep = envelopeStep * level;
+    for (let frame = block; frame < end; frame++) {
+      let sample = 0;
+      for (let i = 0; i < unison; i++) {
+        const increment = increments[i] as number;
+        let phase = (phases[i] as number) + increment;
+        if (phase >= 1) phase -= 1;
+        phases[i] = phase;
+        if (wave === 'saw') sample += 2 * phase - 1 - polyBlep(phase, increment);
+        else if (wave === 'square') {
+          const shifted = phase + 0.5 >= 1 ? phase - 0.5 : phase + 0.5;
+          sample += (phase < 0.5 ? 1 : -1) + polyBlep(phase, increment) - polyBlep(shifted, increment);
+        } else if (wave === 'triangle') sample += 1 - 4 * Math.abs(phase - 0.5);
+        else sample += Math.sin(2 * Math.PI * phase);
+      }
+      low += f * band;
+      const high = sample - low - damping * band;
+      band += f * high;
+      buffer[frame] = (buffer[frame] as number) + low * gain;
+      gain += gainStep;
+    }
   }
 }
 
@@ -202,9 +211,15 @@ export function playSnare(
   }
 }
 
-/** Hi-hat: high-passed noise, closed (short) or open. */
-export function playHat(buffer: Float32Array, start: number, velocity: number, random: Random, open = false): void {
-  const decay = open ? 0.18 : 0.035;
+/** Hi-hat (closed: short, open: longer) or crash cymbal (long): high-passed noise. */
+export function playHat(
+  buffer: Float32Array,
+  start: number,
+  velocity: number,
+  random: Random,
+  kind: 'closed' | 'open' | 'crash' = 'closed',
+): void {
+  const decay = kind === 'crash' ? 0.9 : kind === 'open' ? 0.18 : 0.035;
   const [from, to] = span(buffer, start, decay * 5);
   let previous = 0;
   let previousHigh = 0;
