@@ -301,7 +301,7 @@ export function GeneratePage() {
               />
             )}
 
-            <div className="grid grid-cols-2 gap-3 sm:grid-cols-3 xl:grid-cols-6">
+            <div className="grid grid-cols-2 gap-3 sm:grid-cols-3 2xl:grid-cols-6">
               {music && (
                 <Select
                   label="Model"
@@ -406,12 +406,12 @@ export function GeneratePage() {
           </form>
 
           {generator.failure && !busy && (
-            <div
-              role="alert"
-              className="flex items-start gap-2 rounded-lg border border-danger/50 bg-panel p-3 text-sm"
-            >
+            <div role="alert" className="flex items-start gap-2 rounded-lg border border-danger/50 bg-panel p-3">
               <WarningIcon aria-hidden className="mt-0.5 size-4 shrink-0 text-danger-text" />
-              <p className="text-fg">{generator.failure}</p>
+              <div className="flex flex-col gap-0.5">
+                <p className="text-sm font-semibold text-fg">{generator.failure.title}</p>
+                <p className="text-sm text-fg-muted">{generator.failure.description}</p>
+              </div>
             </div>
           )}
 
