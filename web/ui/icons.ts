@@ -53,4 +53,5 @@ export {
   Pin as PinIcon,
   RotateCcw as RetryIcon,
   AudioLines as EffectsIcon,
+  Ellipsis as MoreIcon,
 } from 'lucide-react';

@@ -5,6 +5,7 @@ import { classes } from '../../ui/classes';
 import { IconButton } from '../../ui/IconButton';
 import { AddIcon, DeleteIcon, DuplicateIcon, EffectsIcon } from '../../ui/icons';
 import { Tooltip } from '../../ui/Tooltip';
+import { ClipBox } from './clips/ClipBox';
 
 const PIXELS_PER_SECOND = 16;
 const RULER_STEP_SECONDS = 4;
@@ -119,17 +120,7 @@ function TrackRow({
         style={{ minWidth: laneWidth }}
       >
         {clips.map((clip) => (
-          <li
-            key={clip.id}
-            className="absolute inset-y-1 flex items-start overflow-hidden rounded border border-black/20 px-1.5 py-0.5 text-2xs font-medium whitespace-nowrap text-[#0b0d10]"
-            style={{
-              left: clip.startTime * PIXELS_PER_SECOND,
-              width: Math.max(24, clip.duration * PIXELS_PER_SECOND),
-              backgroundColor: clip.color,
-            }}
-          >
-            {clip.name} · {seconds(clip.startTime)}–{seconds(clip.startTime + clip.duration)}
-          </li>
+          <ClipBox key={clip.id} clip={clip} trackId={track.id} pixelsPerSecond={PIXELS_PER_SECOND} />
         ))}
       </ul>
     </li>
