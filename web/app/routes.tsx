@@ -23,6 +23,7 @@ const SettingsPage = lazyPage(() => import('../pages/settings/SettingsPage'), 'S
 const PluginSettingsPage = lazyPage(() => import('../pages/settings/PluginSettingsPage'), 'PluginSettingsPage');
 const StudioPage = lazyPage(() => import('../pages/studioScreen/StudioPage'), 'StudioPage');
 const GeneratePage = lazyPage(() => import('../pages/generate/GeneratePage'), 'GeneratePage');
+const AiMusiciansPage = lazyPage(() => import('../pages/musicians/AiMusiciansPage'), 'AiMusiciansPage');
 const DashboardPage = lazyPage(() => import('../pages/dashboard/DashboardPage'), 'DashboardPage');
 const NotFoundPage = lazyPage(() => import('../pages/NotFoundPage'), 'default');
 
@@ -32,7 +33,6 @@ const signedIn = (page: ReactNode) => <RequireAuth>{page}</RequireAuth>;
 const PLACEHOLDERS: [path: string, title: string, purpose: string][] = [
   ['/sounds', 'My Sounds', 'Every sound you generate, record or upload, to play, tag and drop into a project.'],
   ['/discover', 'Discover', 'Sounds and songs other people share, to listen to and build on.'],
-  ['/ai-musicians', 'AI Musicians', 'Virtual players with their own style, to play parts for your songs.'],
   ['/agent', 'AI Agent', 'An assistant that arranges, mixes and edits your project when you ask in words.'],
   ['/teams', 'Teams', 'The people you make music with, and the projects you share with them.'],
 ];
@@ -73,6 +73,7 @@ export const appRoutes: RouteObject[] = [
       { path: '/studio', element: signedIn(<StudioPage />) },
       { path: '/dashboard', element: signedIn(<DashboardPage />) },
       { path: '/generate', element: signedIn(<GeneratePage />) },
+      { path: '/ai-musicians', element: signedIn(<AiMusiciansPage />) },
       ...PLACEHOLDERS.map(([path, title, purpose]) => ({
         path,
         element: signedIn(<PlaceholderPage title={title} purpose={purpose} />),

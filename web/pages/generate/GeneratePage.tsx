@@ -1,7 +1,7 @@
 import { useQuery } from '@tanstack/react-query';
 import { useEffect, useId, useState } from 'react';
 import { useSearchParams } from 'react-router';
-import { listMusicians, musicianHint, roleLabel } from '../../services/backend/musicians';
+import { addCollaboration, listMusicians, musicianHint, roleLabel } from '../../services/backend/musicians';
 import { generatePreferences } from '../../services/generation/preferences';
 import {
   clampMusicDuration,
@@ -214,7 +214,13 @@ export function GeneratePage() {
       musician: musician ? musicianHint(musician) : undefined,
     };
     const request = music ? musicRequest(choices) : soundEffectRequest(text, seconds);
-    if (await generator.run(request, details)) historyChanged();
+    if (!(await generator.run(request, details))) return;
+    historyChanged();
+    if (music && musician) {
+      const counted = await addCollaboration(musician);
+      if (!counted.ok) console.warn(counted.message);
+      void musicians.refetch();
+    }
   };
 
   const refine = () => {

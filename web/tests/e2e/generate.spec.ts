@@ -158,3 +158,27 @@ test('a 402 shows its notice at once; a generator failure shows its error; neith
   await expect(page.getByLabel('Duration (s)')).toHaveValue('300');
   expect((await scripts('GET'))?.received).toHaveLength(2);
 });
+
+test('an AI musician created on its page plays along on the Generate page while active', async ({ page }) => {
+  await openGeneratePage(page, 'musician');
+  await page.goto(appUrl('/ai-musicians'));
+  await expect(page.getByText('No AI musicians yet')).toBeVisible();
+  await page.getByLabel('Name').fill('Mara');
+  await page.getByLabel('Style').fill('tight funk pocket');
+  await page.getByRole('button', { name: 'Create' }).click();
+  await expect(page.getByText('Created AI musician: Mara')).toBeVisible();
+  const card = page.getByRole('listitem', { name: 'Mara' });
+  await expect(card.getByText('Producer')).toBeVisible();
+  await page.screenshot({ path: 'test-results/ai-musicians.png' });
+
+  await page.getByRole('link', { name: 'Generate' }).first().click();
+  await page.getByRole('combobox', { name: 'Collaborator' }).click();
+  await expect(page.getByRole('option', { name: 'Mara · Producer' })).toBeVisible();
+  await page.keyboard.press('Escape');
+
+  await page.goto(appUrl('/ai-musicians'));
+  await card.getByRole('switch', { name: 'Active' }).click();
+  await expect(card.getByRole('switch', { name: 'Active' })).not.toBeChecked();
+  await page.goto(appUrl('/generate'));
+  await expect(page.getByRole('combobox', { name: 'Collaborator' })).toHaveText('No active AI musicians');
+});
