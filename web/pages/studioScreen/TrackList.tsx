@@ -4,47 +4,12 @@ import { addClipToTrack, deleteTrack, duplicateTrack, updateTrack } from '../../
 import { classes } from '../../ui/classes';
 import { IconButton } from '../../ui/IconButton';
 import { AddIcon, DeleteIcon, DuplicateIcon, EffectsIcon } from '../../ui/icons';
-import { Tooltip } from '../../ui/Tooltip';
 import { ClipBox } from './clips/ClipBox';
+import { StateButton } from './StateButton';
 
 const PIXELS_PER_SECOND = 16;
 const RULER_STEP_SECONDS = 4;
 const seconds = (value: number) => `${Math.round(value * 100) / 100}s`;
-
-/** The M and S buttons of a track header: lit in the studio's mute and solo colours while on. */
-function StateButton({
-  letter,
-  label,
-  on,
-  onColour,
-  onToggle,
-}: {
-  letter: string;
-  label: string;
-  on: boolean;
-  onColour: string;
-  onToggle: () => void;
-}) {
-  return (
-    <Tooltip content={label}>
-      <button
-        type="button"
-        aria-label={label}
-        aria-pressed={on}
-        onClick={(event) => {
-          event.stopPropagation();
-          onToggle();
-        }}
-        className={classes(
-          'h-5 w-6 rounded text-2xs font-bold transition-colors',
-          on ? `${onColour} text-on-state` : 'border border-line bg-canvas text-fg-muted hover:bg-hover hover:text-fg',
-        )}
-      >
-        {letter}
-      </button>
-    </Tooltip>
-  );
-}
 
 function TrackHeader({ track, onOpenEffects }: { track: Track; onOpenEffects: () => void }) {
   const playable = track.type === 'audio' || track.type === 'midi';
