@@ -1,6 +1,6 @@
 import { useEffect, useState, useSyncExternalStore } from 'react';
 import { Link } from 'react-router';
-import { CONSENT_KEY, readConsent, writeConsent } from '../../services/diagnostics/consent';
+import { CONSENT_EVENT, CONSENT_KEY, readConsent, writeConsent } from '../../services/diagnostics/consent';
 import { connectionWatch, versionWatch } from '../../services/diagnostics/page';
 import { Button } from '../../ui/Button';
 import { IconButton } from '../../ui/IconButton';
@@ -76,11 +76,15 @@ export function ConsentBanner() {
   useEffect(() => {
     if (readConsent() !== null) return;
     const timer = setTimeout(() => setOpen(readConsent() === null), CONSENT_DELAY_MS);
-    const answeredElsewhere = (event: StorageEvent) => event.key === CONSENT_KEY && setOpen(false);
-    window.addEventListener('storage', answeredElsewhere);
+    // Answered in another tab, or elsewhere in this one: the question is settled.
+    const answered = () => setOpen(readConsent() === null);
+    const onStorage = (event: StorageEvent) => event.key === CONSENT_KEY && answered();
+    window.addEventListener(CONSENT_EVENT, answered);
+    window.addEventListener('storage', onStorage);
     return () => {
       clearTimeout(timer);
-      window.removeEventListener('storage', answeredElsewhere);
+      window.removeEventListener(CONSENT_EVENT, answered);
+      window.removeEventListener('storage', onStorage);
     };
   }, []);
   if (!open) return null;

@@ -1,5 +1,5 @@
 /** A MIDI clip scheduled through a voice (or a plug-in's MIDI input) on an audio context. */
-import { clipNoteEvents, type ClipNote, type ClipTiming } from './clipNotes.ts';
+import { clipNoteEvents, type ClipNote, type ClipTiming, type NoteEvent } from './clipNotes.ts';
 import { playDrum } from './drumKit.ts';
 import { voicePreset } from './presets.ts';
 import { playVoiceNote } from './voiceNote.ts';
@@ -33,6 +33,13 @@ export interface ClipHandle {
 /** A plug-in is given this long after the last note-off to ring out. */
 const PLUGIN_TAIL = 2.6;
 
+/** One note through the voice: the drum of its pitch on "drums", else a note of its length. */
+function playEvent(ctx: BaseAudioContext, dest: AudioNode, instrument: string, event: NoteEvent) {
+  return instrument === 'drums'
+    ? playDrum(ctx, dest, event.pitch, event.gain, event.at)
+    : playVoiceNote(ctx, dest, instrument, event.pitch, event.gain, event.at, event.duration);
+}
+
 /** Schedules a clip's notes from the play position on; null when nothing would sound. */
 export function renderMidiClip(render: ClipRender): ClipHandle | null {
   const events = clipNoteEvents(render.notes, render);
@@ -61,13 +68,10 @@ export function renderMidiClip(render: ClipRender): ClipHandle | null {
       },
     };
   }
-  const drums = render.instrument === 'drums';
   const sources: AudioNode[] = [];
   let endsAt = 0;
   for (const event of events) {
-    const played = drums
-      ? playDrum(ctx, dest, event.pitch, event.gain, event.at)
-      : playVoiceNote(ctx, dest, render.instrument, event.pitch, event.gain, event.at, event.duration);
+    const played = playEvent(ctx, dest, render.instrument, event);
     sources.push(...played.nodes);
     endsAt = Math.max(endsAt, played.endsAt);
   }
@@ -89,7 +93,14 @@ export function renderMidiClip(render: ClipRender): ClipHandle | null {
   };
 }
 
-/** Renders a clip alone into a buffer, through an OfflineAudioContext, with its release tail. */
+/** How far ahead of the render an offline render builds the notes it is about to reach. */
+const OFFLINE_AHEAD_SECONDS = 1;
+
+/**
+ * Renders a clip alone into a buffer, through an OfflineAudioContext, with its release tail. Notes
+ * are built a second ahead of the render (it pauses to build them), as a live scheduler builds them
+ * ahead of the playhead: a graph holding every note of a long clip at once renders many times slower.
+ */
 export async function renderMidiClipOffline(
   notes: readonly ClipNote[],
   instrument: string,
@@ -97,25 +108,31 @@ export async function renderMidiClipOffline(
   options: { sampleRate?: number; channels?: number } = {},
 ): Promise<AudioBuffer | null> {
   const sampleRate = options.sampleRate ?? 48_000;
-  const probe = clipNoteEvents(notes, { ...timing, startTime: timing.clipStartTime, audioAnchor: 0 });
-  if (probe.length === 0) return null;
+  const events = clipNoteEvents(notes, { ...timing, startTime: timing.clipStartTime, audioAnchor: 0 });
+  if (events.length === 0) return null;
   const tail = instrument === 'drums' ? 1.5 : voicePreset(instrument).envelope.release + 4;
-  const seconds = Math.max(...probe.map((e) => e.at + e.duration)) + tail;
+  const seconds = Math.max(...events.map((e) => e.at + e.duration)) + tail;
   const ctx = new OfflineAudioContext({
     numberOfChannels: options.channels ?? 2,
     length: Math.ceil(seconds * sampleRate),
     sampleRate,
   });
-  renderMidiClip({
-    ...timing,
-    ctx,
-    dest: ctx.destination,
-    notes,
-    instrument,
-    startTime: timing.clipStartTime,
-    audioAnchor: 0,
-    trackId: '',
-    clipId: '',
-  });
+  const quantum = 128 / sampleRate;
+  const batches = new Map<number, NoteEvent[]>();
+  for (const event of events) {
+    const batch = Math.floor(event.at / OFFLINE_AHEAD_SECONDS);
+    batches.set(batch, [...(batches.get(batch) ?? []), event]);
+  }
+  for (const [batch, due] of batches) {
+    const build = () => due.forEach((event) => playEvent(ctx, ctx.destination, instrument, event));
+    // The first batch is built before the render starts; each later one when the render is a second short of it.
+    const at = Math.floor(((batch - 1) * OFFLINE_AHEAD_SECONDS) / quantum) * quantum;
+    if (batch === 0 || at <= 0) build();
+    else
+      void ctx.suspend(at).then(() => {
+        build();
+        return ctx.resume();
+      });
+  }
   return ctx.startRendering();
 }
