@@ -19,14 +19,15 @@ const SettingsPage = lazyPage(() => import('../pages/settings/SettingsPage'), 'S
 const PluginSettingsPage = lazyPage(() => import('../pages/settings/PluginSettingsPage'), 'PluginSettingsPage');
 const StudioPage = lazyPage(() => import('../pages/studioScreen/StudioPage'), 'StudioPage');
 const DashboardPage = lazyPage(() => import('../pages/dashboard/DashboardPage'), 'DashboardPage');
+const SoundsPage = lazyPage(() => import('../pages/sounds/SoundsPage'), 'SoundsPage');
+const DiscoverPage = lazyPage(() => import('../pages/sounds/DiscoverPage'), 'DiscoverPage');
+const SharedGenerationPage = lazyPage(() => import('../pages/share/SharedGenerationPage'), 'SharedGenerationPage');
 const NotFoundPage = lazyPage(() => import('../pages/NotFoundPage'), 'default');
 
 const signedIn = (page: ReactNode) => <RequireAuth>{page}</RequireAuth>;
 
 /** Pages that later work fills in: titled, saying what they will hold, behind sign-in until then. */
 const PLACEHOLDERS: [path: string, title: string, purpose: string][] = [
-  ['/sounds', 'My Sounds', 'Every sound you generate, record or upload, to play, tag and drop into a project.'],
-  ['/discover', 'Discover', 'Sounds and songs other people share, to listen to and build on.'],
   ['/generate', 'Generate', 'Describe a sound or a song in plain words, and the AI turns it into audio.'],
   ['/ai-musicians', 'AI Musicians', 'Virtual players with their own style, to play parts for your songs.'],
   ['/agent', 'AI Agent', 'An assistant that arranges, mixes and edits your project when you ask in words.'],
@@ -34,7 +35,6 @@ const PLACEHOLDERS: [path: string, title: string, purpose: string][] = [
 ];
 
 const INFO_PAGES: [path: string, title: string, purpose?: string][] = [
-  ['/s/:id', 'Shared generation', 'This page will play a sound someone generated and shared with you.'],
   [
     '/play/:id',
     'Shared project',
@@ -68,6 +68,9 @@ export const appRoutes: RouteObject[] = [
       { path: '/settings/plugins', element: <PluginSettingsPage /> },
       { path: '/studio', element: signedIn(<StudioPage />) },
       { path: '/dashboard', element: signedIn(<DashboardPage />) },
+      { path: '/sounds', element: signedIn(<SoundsPage />) },
+      { path: '/discover', element: signedIn(<DiscoverPage />) },
+      { path: '/s/:id', element: <SharedGenerationPage /> },
       ...PLACEHOLDERS.map(([path, title, purpose]) => ({
         path,
         element: signedIn(<PlaceholderPage title={title} purpose={purpose} />),

@@ -16,7 +16,7 @@ const project = (name: string, fields: Partial<ListedProject> = {}): ListedProje
   name,
   description: null,
   tags: [],
-  duration: 30,
+  seconds: 30,
   created_at: '2026-01-01T00:00:00Z',
   updated_at: '2026-01-01T00:00:00Z',
   ...fields,
@@ -70,8 +70,8 @@ describe('the project list', () => {
   });
 
   it('sorts by change time newest first and by duration numerically', () => {
-    const older = project('old', { updated_at: '2026-01-01T00:00:00Z', duration: 100 });
-    const newer = project('new', { updated_at: '2026-02-01T00:00:00Z', duration: 9 });
+    const older = project('old', { updated_at: '2026-01-01T00:00:00Z', seconds: 100 });
+    const newer = project('new', { updated_at: '2026-02-01T00:00:00Z', seconds: 9 });
     expect(sortProjects([older, newer], 'updated_at', 'desc').map((p) => p.name)).toEqual(['new', 'old']);
     expect(sortProjects([older, newer], 'duration', 'asc').map((p) => p.name)).toEqual(['new', 'old']);
   });
@@ -93,6 +93,6 @@ describe('the project list', () => {
     [[30, 29], '0m'],
     [[], '0m'],
   ])('Total Duration of %j s is %s', (seconds, shown) =>
-    expect(totalMinutes(seconds.map((duration) => ({ duration })))).toBe(shown),
+    expect(totalMinutes(seconds.map((s) => ({ seconds: s })))).toBe(shown),
   );
 });

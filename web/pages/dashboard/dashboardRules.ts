@@ -34,6 +34,9 @@ export function enteredDuration(text: string, current: number): number {
   return Number.isFinite(n) ? clamp(Math.round(n), DURATION_LIMITS.min, DURATION_LIMITS.max) : current;
 }
 
+// eslint-disable-next-line no-control-regex -- removing control characters is the point
+const CONTROL_CHARACTERS = /[\u0000-\u001f\u007f]/g;
+
 const segmenter = new Intl.Segmenter(undefined, { granularity: 'grapheme' });
 
 /**
@@ -42,11 +45,7 @@ const segmenter = new Intl.Segmenter(undefined, { granularity: 'grapheme' });
  * counts once and is never split; nothing left gives "Untitled".
  */
 export function cleanProjectName(name: string): string {
-  // eslint-disable-next-line no-control-regex -- removing control characters is the point
-  const cleaned = name
-    .replace(/[\u0000-\u001f\u007f]/g, '')
-    .replace(/\s+/g, ' ')
-    .trim();
+  const cleaned = name.replace(CONTROL_CHARACTERS, '').replace(/\s+/g, ' ').trim();
   const characters = Array.from(segmenter.segment(cleaned), (part) => part.segment);
   return characters.slice(0, NAME_LIMIT).join('').trim() || 'Untitled';
 }
@@ -61,8 +60,8 @@ export interface ListedProject {
   name: string;
   description: string | null;
   tags: string[];
-  /** Seconds. */
-  duration: number;
+  /** The arrangement length in seconds. */
+  seconds: number;
   created_at: string;
   updated_at: string;
 }
@@ -108,7 +107,7 @@ export function sortProjects<P extends ListedProject>(
       case 'name':
         return collator.compare(a.name, b.name);
       case 'duration':
-        return a.duration - b.duration;
+        return a.seconds - b.seconds;
       default:
         return Date.parse(a[key]) - Date.parse(b[key]);
     }
@@ -118,6 +117,6 @@ export function sortProjects<P extends ListedProject>(
 }
 
 /** "Total Duration": the sum of the projects' lengths in whole minutes, rounded down. */
-export function totalMinutes(projects: readonly Pick<ListedProject, 'duration'>[]): string {
-  return `${Math.floor(projects.reduce((sum, p) => sum + p.duration, 0) / 60)}m`;
+export function totalMinutes(projects: readonly Pick<ListedProject, 'seconds'>[]): string {
+  return `${Math.floor(projects.reduce((sum, p) => sum + p.seconds, 0) / 60)}m`;
 }
