@@ -10,6 +10,9 @@ import { showNotice } from '../../ui/notices';
 import { reasonOf, type SoundActions } from './soundActions';
 import { clock, likeCountAfter } from './soundRules';
 
+/** The columns of a full-width sound list, shared by its head and its rows. */
+export const SOUND_COLUMNS = 'grid-cols-[2rem_minmax(0,2fr)_minmax(0,1.2fr)_3.5rem_9.5rem]';
+
 /**
  * One sound in a list: play, its facts, like (shown at once, rolled back on failure with a
  * "Retry"), download and a menu of the list's other actions. The shown counts start from the
@@ -73,7 +76,7 @@ export function SoundCard({
       aria-label={sound.title}
       className={classes(
         'group grid items-center gap-3 rounded-md border px-2 py-1.5',
-        compact ? 'grid-cols-[auto_1fr_auto]' : 'grid-cols-[auto_minmax(0,2fr)_minmax(0,1.2fr)_4rem_auto]',
+        compact ? 'grid-cols-[auto_1fr_auto]' : SOUND_COLUMNS,
         current ? 'border-accent/50 bg-accent-soft' : 'border-transparent hover:border-line hover:bg-hover',
       )}
     >
@@ -103,7 +106,7 @@ export function SoundCard({
         </div>
       )}
       {!compact && <span className="text-right text-xs text-fg-muted tabular-nums">{clock(sound.duration)}</span>}
-      <div className="flex items-center gap-0.5">
+      <div className="flex items-center justify-end gap-0.5">
         <button
           type="button"
           aria-pressed={like.liked}

@@ -6,7 +6,7 @@ import { MenuItem, MenuSeparator } from '../../ui/Menu';
 import { showNotice } from '../../ui/notices';
 import { AddToProjectDialog } from './AddToProjectDialog';
 import { EditSoundDialog } from './EditSoundDialog';
-import { SoundCard } from './SoundCard';
+import { SOUND_COLUMNS, SoundCard } from './SoundCard';
 import type { SoundActions } from './soundActions';
 
 /** A list of sound cards playing as one queue, with the actions the viewer may take on each. */
@@ -99,13 +99,13 @@ export function SoundListHeader() {
   return (
     <div
       aria-hidden="true"
-      className="grid grid-cols-[2rem_minmax(0,2fr)_minmax(0,1.2fr)_4rem_9.5rem] gap-3 border-b border-line px-2 pb-1.5 text-2xs font-semibold tracking-wider text-fg-subtle uppercase"
+      className={`grid ${SOUND_COLUMNS} gap-3 border-b border-line px-2 pb-1.5 text-2xs font-semibold tracking-wider text-fg-subtle uppercase`}
     >
       <span />
       <span>Title</span>
       <span>Tags</span>
       <span className="text-right">Time</span>
-      <span className="pl-2">Likes · Downloads</span>
+      <span className="text-right">Likes · Downloads</span>
     </div>
   );
 }
