@@ -1,5 +1,6 @@
 import { defineConfig } from '@playwright/test';
 import { chromiumLaunchArgs, chromiumPath } from './tests/chromium.ts';
+import { VISITOR_STATE } from './tests/e2e/app.ts';
 
 /** End-to-end: the built interface served as the web edition, beside a real local backend. */
 export default defineConfig({
@@ -16,5 +17,6 @@ export default defineConfig({
     headless: true,
     launchOptions: { executablePath: chromiumPath, args: chromiumLaunchArgs },
     trace: 'off',
+    storageState: VISITOR_STATE,
   },
 });

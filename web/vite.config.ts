@@ -1,14 +1,26 @@
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
 import { playwright } from '@vitest/browser-playwright';
+import { execFileSync } from 'node:child_process';
 import { defineConfig } from 'vitest/config';
 import { captureDownloads, nextDownload } from './tests/browser/commands.ts';
 import { chromiumLaunchArgs, chromiumPath } from './tests/chromium.ts';
 
 // Absolute asset paths: the desktop shell serves dist/ at app://localhost/ and falls back
 // to index.html for every route, so relative paths would break on nested routes.
+/** The build's revision, as reports name it: QUORVALE_REVISION, else the checkout's commit. */
+function revision(): string {
+  if (process.env.QUORVALE_REVISION) return process.env.QUORVALE_REVISION;
+  try {
+    return execFileSync('git', ['rev-parse', '--short=12', 'HEAD'], { encoding: 'utf8' }).trim();
+  } catch {
+    return '0';
+  }
+}
+
 export default defineConfig({
   base: '/',
+  define: { __QUORVALE_REVISION__: JSON.stringify(revision()) },
   plugins: [react(), tailwindcss()],
   server: { host: '127.0.0.1', port: 8080, strictPort: true },
   preview: { host: '127.0.0.1' },
@@ -28,6 +40,7 @@ export default defineConfig({
       'zustand/vanilla',
       'immer',
       '@tanstack/react-query',
+      'signalsmith-stretch',
     ],
   },
   build: { outDir: 'dist', emptyOutDir: true },

@@ -4,6 +4,7 @@ import type { Claims, Database } from './db/database.js';
 import type { Tokens } from './auth/tokens.js';
 import type { Sessions } from './auth/sessions.js';
 import type { Mailbox } from './auth/mailbox.js';
+import type { GenerationScripts } from './testing/generationScripts.js';
 
 /** What every part of the service shares for the life of one instance. */
 export interface AppContext {
@@ -17,6 +18,8 @@ export interface AppContext {
   storageDir: string;
   /** The address clients reach this instance at, without a trailing slash. */
   publicUrl: () => string;
+  /** Present only when test controls are on. */
+  generationScripts?: GenerationScripts;
 }
 
 /** The verified caller of one request. */

@@ -1,4 +1,5 @@
 import { rm, stat } from 'node:fs/promises';
+import { Tokens, loadSecret } from './auth/tokens.js';
 import { DEFAULT_PORT, defaultDataDir } from './config.js';
 import { startServer } from './server.js';
 
@@ -11,6 +12,8 @@ const USAGE = `usage: npm run -w backend start [-- options]
   --confirm-emails    new accounts confirm their e-mail through the local mailbox first
   --log-requests      print each request
   --reset --yes       delete the data folder (every account, project and file) and start afresh
+  --print-service-key print this installation's service key (full access; the password of the
+                      recent-errors page) and exit
   --help              this text
 `;
 
@@ -22,6 +25,7 @@ interface Arguments {
   logRequests: boolean;
   reset: boolean;
   confirmed: boolean;
+  printServiceKey: boolean;
 }
 
 function parseArguments(argv: string[]): Arguments {
@@ -33,6 +37,7 @@ function parseArguments(argv: string[]): Arguments {
     logRequests: false,
     reset: false,
     confirmed: false,
+    printServiceKey: false,
   };
   for (let i = 0; i < argv.length; i++) {
     const arg = argv[i];
@@ -48,6 +53,7 @@ function parseArguments(argv: string[]): Arguments {
     else if (arg === '--log-requests') args.logRequests = true;
     else if (arg === '--reset') args.reset = true;
     else if (arg === '--yes') args.confirmed = true;
+    else if (arg === '--print-service-key') args.printServiceKey = true;
     else if (arg === '--help' || arg === '-h') {
       process.stdout.write(USAGE);
       process.exit(0);
@@ -64,6 +70,11 @@ async function main(): Promise<void> {
   } catch (error) {
     process.stderr.write(`${(error as Error).message}\n\n${USAGE}`);
     process.exit(2);
+  }
+  if (args.printServiceKey) {
+    const tokens = await Tokens.create(await loadSecret(args.dataDir));
+    process.stdout.write(`${tokens.serviceKey}\n`);
+    return;
   }
   if (args.reset) {
     if (!args.confirmed) {
@@ -91,6 +102,7 @@ async function main(): Promise<void> {
     `Local backend: ${backend.url}\n` +
       `Public key (anon): ${backend.anonKey}\n` +
       `Data folder: ${backend.dataDir}\n` +
+      `Recent errors: ${backend.url}/diagnostics/errors (password: the service key, --print-service-key)\n` +
       (args.confirmEmails ? `Mailbox: ${backend.dataDir}/mailbox\n` : ''),
   );
 

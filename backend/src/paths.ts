@@ -1,9 +1,9 @@
 import { fileURLToPath } from 'node:url';
 
-// Sources run from src/ (through tsx) and from dist/src/ once built; both find the same folders.
-const backendRoot = fileURLToPath(new URL(import.meta.url.includes('/dist/src/') ? '../../' : '../', import.meta.url));
+// Sources run from src/ (through tsx) and from dist/backend/src/ once built (the build also holds
+// the shared loudness meter from web/, hence the extra level); both find the same folders.
+const built = import.meta.url.includes('/dist/backend/src/');
+const backendRoot = fileURLToPath(new URL(built ? '../../../' : '../', import.meta.url));
 
 export const schemaDir = `${backendRoot}schema`;
-export const functionsDir = import.meta.url.includes('/dist/src/')
-  ? `${backendRoot}dist/functions`
-  : `${backendRoot}functions`;
+export const functionsDir = fileURLToPath(new URL('../functions', import.meta.url));

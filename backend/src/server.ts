@@ -16,6 +16,7 @@ import { ServerDatabase } from './db/server.js';
 import { lockDataFolder } from './data-lock.js';
 import { functionRoutes, loadFunctions } from './functions-host/host.js';
 import { cors } from './http/cors.js';
+import { diagnosticsPageRoutes } from './http/diagnostics-page.js';
 import { ApiError } from './http/errors.js';
 import { mailboxRoutes } from './http/mailbox-routes.js';
 import { MemoryBudget } from './http/memory-budget.js';
@@ -23,6 +24,8 @@ import { Realtime } from './realtime/realtime.js';
 import { restRoutes } from './rest/routes.js';
 import { removePartialFiles } from './storage/partial-files.js';
 import { storageRoutes } from './storage/routes.js';
+import { GenerationScripts } from './testing/generationScripts.js';
+import { testControlsEnabled, testingRoutes } from './testing/routes.js';
 
 export interface RunningBackend {
   /** Address of the service, for example "http://127.0.0.1:54321". */
@@ -92,6 +95,8 @@ export async function startServer(given: Partial<BackendOptions> = {}): Promise<
       mailbox: new Mailbox(join(options.dataDir, 'mailbox')),
       storageDir,
       publicUrl: () => options.publicUrl ?? url,
+      // Only an explicit environment setting turns them on, never an option a caller could pass.
+      ...(testControlsEnabled() ? { generationScripts: new GenerationScripts() } : {}),
     };
 
     let draining = false;
@@ -147,6 +152,9 @@ export async function startServer(given: Partial<BackendOptions> = {}): Promise<
     app.route('/functions/v1', functionRoutes(ctx, await loadFunctions()));
     app.use('/mailbox/v1/*', limit(BODY_LIMITS.auth));
     app.route('/mailbox/v1', mailboxRoutes(ctx));
+    app.route('/diagnostics', diagnosticsPageRoutes(ctx));
+    app.use('/testing/v1/*', limit(BODY_LIMITS.json));
+    app.route('/testing/v1', testingRoutes(ctx, ctx.generationScripts));
 
     const realtime = await Realtime.open(ctx);
     app.use('/realtime/v1/*', limit(BODY_LIMITS.json));

@@ -79,10 +79,83 @@ test('log-events stores JSON batches and header-less text beacons, redacted', as
     body: 'x'.repeat(300 * 1024),
   });
   assert.equal(oversized.status, 413);
-  // Nobody but the service reads them back.
-  const readBack = await a.client.from('client_reports').select('*');
-  assert.equal(readBack.status, 403);
-  assert.equal(readBack.data, null);
+  // Each person reads back what their own sessions sent, and nothing else; nobody writes.
+  const readBack = await a.client.from('client_reports').select('kind, user_id').order('received_at');
+  assert.deepEqual(readBack.data, [
+    { kind: 'error', user_id: a.id },
+    { kind: 'usage', user_id: a.id },
+  ]);
+  assert.deepEqual((await b.client.from('client_reports').select('*')).data, []);
+  const forged = await b.client.from('client_reports').insert({ kind: 'error', user_id: b.id, record: {} });
+  assert.equal(forged.status, 403);
+});
+
+test('log-events redacts again what a page failed to redact, keeps only record fields and caps sizes', async () => {
+  const refreshToken = (await b.client.auth.getSession()).data.session!.refresh_token;
+  const hosted = 'x7Kp2mQz9LwA'; // the short refresh tokens of hosted deployments
+  const sent = await b.client.functions.invoke('log-events', {
+    body: {
+      errors: [
+        {
+          fingerprint: '0badf00d',
+          severity: 'fatal',
+          source: 'promise',
+          message: `AuthApiError: Invalid Refresh Token: ${refreshToken} (refresh_token: ${hosted})`,
+          context: { prompt: 'a song about Ann', lyrics: 'la', trackCount: 3, deep: { a: { b: { c: { d: 1 } } } } },
+          extra: 'not a record field',
+        },
+        {
+          message: 'why '.repeat(12_500),
+          stack: 'at x\n'.repeat(5_000),
+          context: { list: Array(100).fill('zz '.repeat(300)) },
+        },
+        'not a record',
+      ],
+      usage: [{ eventType: 'generate_started', metadata: { prompt: 'secret idea', seconds: 30 } }],
+    },
+  });
+  assert.equal(sent.error, null);
+  assert.equal(sent.data.accepted, 3);
+  const stored = await backend
+    .admin()
+    .from('client_reports')
+    .select('kind, user_id, record')
+    .eq('user_id', b.id)
+    .order('received_at');
+  const text = JSON.stringify(stored.data);
+  for (const secret of [refreshToken, hosted, 'Ann', 'secret idea', 'not a record field']) {
+    assert.ok(!text.includes(secret), `stored ${secret}`);
+  }
+  const [first, long, use] = stored.data!.map((row) => row.record as Record<string, unknown>);
+  assert.equal(first!.message, 'AuthApiError: Invalid Refresh Token: <redacted> (refresh_token: <redacted>)');
+  assert.deepEqual(first!.context, { trackCount: 3, deep: { a: { b: { c: '<nested>' } } } });
+  assert.equal(first!.severity, 'fatal');
+  assert.equal((long!.message as string).length, 501);
+  assert.equal(long!.truncated, true);
+  assert.equal(long!.context, undefined);
+  assert.ok(JSON.stringify(long).length <= 8_000);
+  assert.deepEqual(use!.metadata, { seconds: 30 });
+});
+
+test('the recent-errors page answers the service key only, with report texts escaped', async () => {
+  await backend.client().functions.invoke('log-events', {
+    body: { errors: [{ severity: 'error', source: 'window', message: '<img src=x onerror=alert(1)> broke' }] },
+  });
+  const pageAddress = `${backend.url}/diagnostics/errors`;
+  const session = (await a.client.auth.getSession()).data.session!.access_token;
+  const strangers: Record<string, string>[] = [{}, { Authorization: `Bearer ${session}` }, { apikey: backend.anonKey }];
+  for (const headers of strangers) {
+    const refused = await fetch(pageAddress, { headers });
+    assert.equal(refused.status, 401);
+    assert.match(refused.headers.get('www-authenticate') ?? '', /^Basic /);
+  }
+  const basic = Buffer.from(`owner:${backend.serviceKey}`).toString('base64');
+  const shown = await fetch(pageAddress, { headers: { Authorization: `Basic ${basic}` } });
+  assert.equal(shown.status, 200);
+  assert.equal(shown.headers.get('cache-control'), 'no-store');
+  const html = await shown.text();
+  assert.ok(html.includes('&lt;img src=x onerror=alert(1)&gt; broke'));
+  assert.ok(!html.includes('<img'));
 });
 
 test('send-email delivers the welcome mail to the caller only, in the local mailbox', async () => {

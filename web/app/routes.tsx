@@ -1,13 +1,17 @@
 import { lazy, type ComponentType, type ReactNode } from 'react';
 import { Navigate, type RouteObject } from 'react-router';
 import { PlaceholderPage, InfoPage } from '../pages/PlaceholderPage';
+import { loadPage } from '../services/diagnostics/page';
 import { FrameError } from './frame/ErrorBoundary';
 import { FrameLayout } from './frame/FrameLayout';
 import { RequireAuth } from './frame/RequireAuth';
 
-/** Pages load on first visit; `name` picks a named export. */
-function lazyPage<M extends Record<string, unknown>>(load: () => Promise<M>, name: keyof M) {
-  return lazy(async () => ({ default: (await load())[name] as ComponentType }));
+/**
+ * Pages load on first visit; `name` picks a named export and names the page for recovery from a
+ * deployment that replaced its code.
+ */
+function lazyPage<M extends Record<string, unknown>>(load: () => Promise<M>, name: keyof M & string) {
+  return lazy(async () => ({ default: (await loadPage(name, load))[name] as ComponentType }));
 }
 
 const HomePage = lazyPage(() => import('../pages/HomePage'), 'HomePage');
@@ -18,6 +22,7 @@ const DesktopHandoffPage = lazyPage(() => import('../pages/auth/DesktopHandoffPa
 const SettingsPage = lazyPage(() => import('../pages/settings/SettingsPage'), 'SettingsPage');
 const PluginSettingsPage = lazyPage(() => import('../pages/settings/PluginSettingsPage'), 'PluginSettingsPage');
 const StudioPage = lazyPage(() => import('../pages/studioScreen/StudioPage'), 'StudioPage');
+const GeneratePage = lazyPage(() => import('../pages/generate/GeneratePage'), 'GeneratePage');
 const DashboardPage = lazyPage(() => import('../pages/dashboard/DashboardPage'), 'DashboardPage');
 const SoundsPage = lazyPage(() => import('../pages/sounds/SoundsPage'), 'SoundsPage');
 const DiscoverPage = lazyPage(() => import('../pages/sounds/DiscoverPage'), 'DiscoverPage');
@@ -28,7 +33,6 @@ const signedIn = (page: ReactNode) => <RequireAuth>{page}</RequireAuth>;
 
 /** Pages that later work fills in: titled, saying what they will hold, behind sign-in until then. */
 const PLACEHOLDERS: [path: string, title: string, purpose: string][] = [
-  ['/generate', 'Generate', 'Describe a sound or a song in plain words, and the AI turns it into audio.'],
   ['/ai-musicians', 'AI Musicians', 'Virtual players with their own style, to play parts for your songs.'],
   ['/agent', 'AI Agent', 'An assistant that arranges, mixes and edits your project when you ask in words.'],
   ['/teams', 'Teams', 'The people you make music with, and the projects you share with them.'],
@@ -71,6 +75,7 @@ export const appRoutes: RouteObject[] = [
       { path: '/sounds', element: signedIn(<SoundsPage />) },
       { path: '/discover', element: signedIn(<DiscoverPage />) },
       { path: '/s/:id', element: <SharedGenerationPage /> },
+      { path: '/generate', element: signedIn(<GeneratePage />) },
       ...PLACEHOLDERS.map(([path, title, purpose]) => ({
         path,
         element: signedIn(<PlaceholderPage title={title} purpose={purpose} />),

@@ -48,8 +48,11 @@ export {
   Info as InfoIcon,
   TriangleAlert as WarningIcon,
   Play as PlayIcon,
-  AudioLines as EffectsIcon,
   Pause as PauseIcon,
+  Square as StopIcon,
+  Pin as PinIcon,
+  RotateCcw as RetryIcon,
+  AudioLines as EffectsIcon,
   SkipBack as PreviousIcon,
   SkipForward as NextIcon,
   Volume2 as VolumeIcon,
@@ -66,5 +69,4 @@ export {
   LayoutGrid as GridIcon,
   List as ListIcon,
   ArrowDownUp as SortIcon,
-  Clock as DurationIcon,
 } from 'lucide-react';

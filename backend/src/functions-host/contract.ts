@@ -1,3 +1,5 @@
+import type { GenerationScripts } from '../testing/generationScripts.js';
+
 /**
  * What a server function module exports. The handler is web-standard, so the same module can
  * run on a hosted edge runtime, where `env` is filled from that runtime's environment.
@@ -9,6 +11,8 @@ export interface FunctionEnv {
   anonKey: string;
   /** The service key: full access; never returned to callers. */
   serviceKey: string;
+  /** Only on the local backend with test controls on: scripted behaviour for the interface's tests. */
+  generationScripts?: GenerationScripts;
 }
 
 export type FunctionHandler = (request: Request, env: FunctionEnv) => Response | Promise<Response>;

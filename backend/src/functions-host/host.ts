@@ -55,12 +55,19 @@ export function functionRoutes(ctx: AppContext, modules: Map<string, FunctionMod
     const body = await readLimited(c.req.raw, config.maxBodyBytes ?? BODY_LIMITS.functions);
     const url = new URL(c.req.url);
     url.pathname = url.pathname.replace(/^\/functions\/v1/, '');
-    const request = new Request(url, { method: c.req.method, headers: c.req.raw.headers, body });
+    // The caller's signal goes along: a function holding its reply learns when the caller left.
+    const request = new Request(url, {
+      method: c.req.method,
+      headers: c.req.raw.headers,
+      body,
+      signal: c.req.raw.signal,
+    });
     try {
       return await module.default(request, {
         url: ctx.publicUrl(),
         anonKey: ctx.tokens.anonKey,
         serviceKey: ctx.tokens.serviceKey,
+        ...(ctx.generationScripts ? { generationScripts: ctx.generationScripts } : {}),
       });
     } catch (error) {
       process.stderr.write(

@@ -8,8 +8,10 @@ import { CommandPaletteProvider } from '../../ui/palette/CommandPaletteProvider'
 import { AuthProvider, useAuth } from '../../services/session/AuthProvider';
 import { ErrorBoundary } from './ErrorBoundary';
 import { FrameShortcuts } from './FrameShortcuts';
+import { ConsentBanner, HealthBanners } from './HealthBanners';
 import { ProjectSwitcher } from './ProjectSwitcher';
 import { ShortcutsHelpDialog } from './ShortcutsHelpDialog';
+import { UsageWatch } from './UsageWatch';
 
 function ShortcutsForUser({ children }: { children: ReactNode }) {
   const { user } = useAuth();
@@ -39,6 +41,7 @@ export function FrameLayout() {
           >
             Skip to main content
           </a>
+          <HealthBanners />
           <ErrorBoundary>
             <Suspense fallback={<Loading />}>
               <Outlet />
@@ -49,6 +52,8 @@ export function FrameLayout() {
           <ShortcutsHelpDialog />
           <ProjectSwitcher />
           <DialogHost />
+          <ConsentBanner />
+          <UsageWatch />
         </CommandPaletteProvider>
       </ShortcutsForUser>
     </AuthProvider>

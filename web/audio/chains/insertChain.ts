@@ -2,7 +2,7 @@ import { builderRange, isEffectType } from '../effects/effectRegistry.ts';
 import { readParam } from '../effects/params.ts';
 import { disposeInsertGraph, wireInserts, type InsertGraph } from './insertGraph.ts';
 import { liveParamName, planChainUpdate } from './liveParams.ts';
-import type { ChainInsert, EffectNodeBuilder, KeySourceResolver } from './types.ts';
+import { isPluginParameterHost, type ChainInsert, type EffectNodeBuilder, type KeySourceResolver } from './types.ts';
 
 /** How long an old graph and its replacement overlap, so that a rebuild never clicks. */
 export const CROSSFADE_SECONDS = 0.01;
@@ -71,8 +71,13 @@ export class InsertChain {
     return insert && this.audioParam(insertId, insert.type, name);
   }
 
-  /** Ramps one parameter of a built insert in place; false when its node exposes no such audio parameter. */
+  /**
+   * Ramps one parameter of a built insert in place, or hands it to the plug-in the node hosts; false
+   * when the node takes no such parameter.
+   */
   writeParam(insertId: string, type: string, name: string, value: unknown): boolean {
+    const host = this.live.graph.nodes.get(insertId);
+    if (isPluginParameterHost(host)) return typeof value === 'number' && host.writePluginParameter(name, value);
     const param = this.audioParam(insertId, type, name);
     if (!param || typeof value !== 'number' || !Number.isFinite(value)) return false;
     // The value the builder would have clamped it to, as a rebuild would give.

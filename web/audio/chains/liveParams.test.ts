@@ -12,6 +12,19 @@ const reverb: ChainInsert = {
   sidechainSourceTrackId: 'kick',
 };
 const delay: ChainInsert = { id: 'c', type: 'delay', enabled: true, parameters: { time: 0.3, feedback: 0.3 } };
+const plugin: ChainInsert = {
+  id: 'p',
+  type: 'external',
+  enabled: true,
+  parameters: { gain: 0.5 },
+  external: {
+    uid: 'wam:https://plugins.example.com/gain.js:Gain',
+    format: 'wam',
+    path: '',
+    pluginId: 'Gain',
+    name: 'Gain',
+  },
+};
 const before = [eq, reverb, delay];
 
 const withParams = (insert: ChainInsert, parameters: Record<string, unknown>): ChainInsert => ({
@@ -56,6 +69,13 @@ describe('planChainUpdate', () => {
         { insertId: 'a', type: 'eq', name: 'q', value: 2 },
         { insertId: 'b', type: 'reverb', name: 'decay', value: 4 },
       ],
+    });
+  });
+
+  it('hands a plug-in parameter move to the chain as a write (the chain asks the node whether it hosts the plug-in)', () => {
+    expect(planChainUpdate([plugin], [withParams(plugin, { gain: 1.5 })], { sidechain: true })).toEqual({
+      kind: 'write',
+      writes: [{ insertId: 'p', type: 'external', name: 'gain', value: 1.5 }],
     });
   });
 

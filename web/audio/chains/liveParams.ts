@@ -82,7 +82,8 @@ export function planChainUpdate(
       if (Object.is(before.parameters[name], value)) continue;
       // A bypassed insert has no node: its edits only need remembering.
       if (!after.enabled) continue;
-      if (!liveParamName(after.type, name)) return { kind: 'rebuild' };
+      // A plug-in's parameters go to the plug-in; the chain finds out whether its node hosts one.
+      if (after.type !== 'external' && !liveParamName(after.type, name)) return { kind: 'rebuild' };
       writes.push({ insertId: after.id, type: after.type, name, value });
     }
   }

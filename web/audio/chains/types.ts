@@ -31,3 +31,12 @@ export type EffectNodeBuilder = (
 
 /** Maps a track id to the output node of that track's channel strip, or nothing. */
 export type KeySourceResolver = (trackId: string) => AudioNode | undefined;
+
+/** A built node that hosts a plug-in takes its parameter moves itself: plain values by parameter id. */
+export interface PluginParameterHost {
+  writePluginParameter(id: string, value: number): boolean;
+}
+
+export function isPluginParameterHost(node: unknown): node is PluginParameterHost {
+  return typeof (node as Partial<PluginParameterHost> | undefined)?.writePluginParameter === 'function';
+}

@@ -756,3 +756,20 @@ export function formatControlValue(control: RangeControl, value: number): string
   const text = value.toFixed(decimals);
   return control.unit ? `${text} ${control.unit}` : text;
 }
+
+// ─── The dynamic EQ's band editor ───────────────────────────────────────────────────────────────
+
+/** What the band editor lets a band's values be: entry ranges (attack and release in ms) and the ratios offered. */
+export const DYNAMIC_BAND_EDITOR = {
+  frequency: { min: 20, max: 20000, step: 1 },
+  q: { min: 0.1, max: 36, step: 0.1 },
+  thresholdDb: { min: -60, max: 0, step: 0.5 },
+  attackMs: { min: 0.1, max: 1000, step: 0.1 },
+  releaseMs: { min: 1, max: 5000, step: 1 },
+  ratios: [1.5, 2, 2.5, 3, 4, 6, 8, 12, 20],
+} as const;
+
+/** A band's name by its frequency: "80 Hz", and in kHz with one decimal from 1000 Hz ("2.5 kHz"). */
+export function bandFrequencyLabel(hz: number): string {
+  return hz >= 1000 ? `${(hz / 1000).toFixed(1)} kHz` : `${Math.round(hz)} Hz`;
+}

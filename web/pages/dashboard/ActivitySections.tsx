@@ -119,7 +119,7 @@ export function ActivitySections({ userId }: { userId: string }) {
                   <div className="min-w-0 flex-1">
                     <div className="truncate text-sm">{row.prompt || title}</div>
                     <div className="truncate text-xs text-fg-muted">
-                      {[row.model, since(row.created_at)].filter(Boolean).join(' · ')}
+                      {[row.model, since(row.createdAt)].filter(Boolean).join(' · ')}
                     </div>
                   </div>
                 </li>

@@ -1,16 +1,16 @@
 import { useState } from 'react';
+import { showErrorWithHelp } from '../../services/diagnostics/page';
 import { createProjectRow, type NewProjectForm } from '../../studio/persistence/projectRows';
 import { QUICK_START_TEMPLATES, type QuickStartTemplate } from '../../studio/templates/quickStart';
+import { KEYS } from '../../services/generation/vocabulary';
 import { Button } from '../../ui/Button';
 import { classes } from '../../ui/classes';
 import { Dialog } from '../../ui/Dialog';
 import { CloseIcon } from '../../ui/icons';
-import { showNotice } from '../../ui/notices';
 import { Select } from '../../ui/Select';
 import { INPUT_CLASSES, TextField } from '../../ui/TextField';
 import {
   DURATION_LIMITS,
-  KEYS,
   TEMPO_SUGGESTIONS,
   addTag,
   cleanProjectName,
@@ -75,9 +75,8 @@ export function NewProjectDialog({
       onCreated(head.id);
     } catch (error) {
       console.error('Failed to create project:', error);
-      showNotice({
-        kind: 'error',
-        title: 'Failed to create project',
+      showErrorWithHelp('Failed to create project', {
+        error,
         description: error instanceof Error ? error.message : 'Please try again.',
       });
     } finally {

@@ -1,6 +1,7 @@
 import { Link } from 'react-router';
 import type { ProjectSummary } from '../../services/backend/projects';
 import { classes } from '../../ui/classes';
+import { formatClock } from '../../ui/clock';
 import { IconButton } from '../../ui/IconButton';
 import {
   DeleteIcon,
@@ -14,7 +15,6 @@ import {
   WaveformIcon,
 } from '../../ui/icons';
 import { Menu, MenuItem, MenuSeparator } from '../../ui/Menu';
-import { clock } from '../sounds/soundRules';
 
 export type ListedSummary = ProjectSummary & { seconds: number };
 
@@ -43,7 +43,7 @@ export function ProjectCard({
 }) {
   const tags = project.tags.slice(0, 3);
   const more = project.tags.length - tags.length;
-  const facts = [project.key, `${Math.round(project.bpm)} BPM`, clock(project.seconds), `v${project.version}`];
+  const facts = [project.key, `${Math.round(project.bpm)} BPM`, formatClock(project.seconds), `v${project.version}`];
   const menu = (
     <Menu
       align="end"

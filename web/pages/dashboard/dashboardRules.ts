@@ -15,8 +15,6 @@ export const TEMPO_SUGGESTIONS = [
   { bpm: 180, label: '180 BPM (Very Fast)' },
 ];
 
-export const KEYS = ['C', 'C#', 'D', 'D#', 'E', 'F', 'F#', 'G', 'G#', 'A', 'A#', 'B'];
-
 /** The BPM field while typing: what is not a number reads as 120. */
 export function typedBpm(text: string): number {
   const n = Math.round(Number.parseFloat(text));

@@ -9,6 +9,7 @@ import { Select } from '../../ui/Select';
 import { Toggle } from '../../ui/Toggle';
 import { showNotice } from '../../ui/notices';
 import { useTheme, type Theme } from '../../ui/theme/theme';
+import { DiagnosticsSettings } from './DiagnosticsSettings';
 import { ShortcutSettings } from './ShortcutSettings';
 
 function subscribeTones(listener: () => void) {
@@ -102,6 +103,7 @@ export function SettingsPage() {
           </Link>
         </section>
         <ShortcutSettings />
+        <DiagnosticsSettings />
       </div>
     </PageLayout>
   );

@@ -7,12 +7,12 @@ import { shareLink } from '../../services/library/shareLinks';
 import { Button, buttonClasses } from '../../ui/Button';
 import { EmptyState } from '../../ui/EmptyState';
 import { LinkIcon, PauseIcon, PlayIcon, WarningIcon, WaveformIcon } from '../../ui/icons';
+import { formatClock } from '../../ui/clock';
 import { Spinner } from '../../ui/Spinner';
 import { PublicHeader } from '../layout/PublicHeader';
 import { copyLink } from '../sounds/copyLink';
 import { playable } from '../sounds/playable';
 import { PlayerBar } from '../sounds/PlayerBar';
-import { clock } from '../sounds/soundRules';
 
 function Unavailable({ reason }: { reason: string }) {
   return (
@@ -39,9 +39,9 @@ export function SharedGenerationPage() {
     retry: false,
     queryFn: async () => {
       const row = await publicGeneration(id);
-      if (!row?.result_url) return null;
-      const [signed] = await playable([{ file_url: row.result_url }]);
-      return { row, url: signed?.file_url ?? row.result_url };
+      if (!row?.resultUrl) return null;
+      const [signed] = await playable([{ file_url: row.resultUrl }]);
+      return { row, url: signed?.file_url ?? row.resultUrl };
     },
   });
   const playing = usePlayer((state) => state.currentTrack?.id === `gen-${id}` && state.isPlaying);
@@ -57,8 +57,8 @@ export function SharedGenerationPage() {
     const track = { id: `gen-${row.id}`, title: display.title, file_url: url };
     const facts = [
       row.model,
-      new Date(row.created_at).toLocaleDateString(undefined, { month: 'short', day: 'numeric', year: 'numeric' }),
-      display.duration && clock(display.duration),
+      new Date(row.createdAt).toLocaleDateString(undefined, { month: 'short', day: 'numeric', year: 'numeric' }),
+      display.duration && formatClock(display.duration),
       display.genre,
       display.bpm && `${display.bpm} BPM`,
       display.key,

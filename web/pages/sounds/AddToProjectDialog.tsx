@@ -1,4 +1,5 @@
 import { useQuery } from '@tanstack/react-query';
+import { showErrorWithHelp } from '../../services/diagnostics/page';
 import { useState } from 'react';
 import { listOwnProjects } from '../../services/backend/projects';
 import { useAuth } from '../../services/session/AuthProvider';
@@ -32,10 +33,14 @@ export function AddToProjectDialog({ sounds, onClose }: { sounds: SoundForProjec
         showNotice({ kind: 'success', title: `Added ${soundCount(sounds.length)} to project` });
         onClose();
       } else {
-        showNotice({ kind: 'error', title: 'Failed to add to project', description: outcome.reason });
+        showErrorWithHelp('Failed to add to project', { topic: 'generic', description: outcome.reason, report: false });
       }
     } catch (error) {
-      showNotice({ kind: 'error', title: 'Failed to add to project', description: reasonOf(error, 'Unknown error') });
+      showErrorWithHelp('Failed to add to project', {
+        topic: 'generic',
+        error,
+        description: reasonOf(error, 'Unknown error'),
+      });
     } finally {
       setAdding(false);
     }

@@ -12,7 +12,8 @@ import { PageLayout } from '../layout/PageLayout';
 import { useDiscover, useLikedIds } from './libraryQueries';
 import { useSoundActions } from './soundActions';
 import { SoundList, SoundListHeader } from './SoundList';
-import { GENRES, soundCount } from './soundRules';
+import { soundCount } from './soundRules';
+import { GENRES } from '../../services/generation/vocabulary';
 import { NO_CHOICE, chosen } from './SoundDetailsFields';
 
 /** "/discover": everyone's published sounds, searched, filtered and sorted. */

@@ -1,4 +1,5 @@
 import { useState } from 'react';
+import { showErrorWithHelp } from '../../services/diagnostics/page';
 import { isLibrarySoundId, updateSound, type SoundRow } from '../../services/backend/library';
 import { Button } from '../../ui/Button';
 import { Dialog } from '../../ui/Dialog';
@@ -54,11 +55,12 @@ function EditSoundForm({ sound, onClose, onSaved }: EditProps & { sound: SoundRo
       onSaved();
       setTimeout(onClose, CLOSE_AFTER_SAVE_MS);
     } catch (error) {
-      showNotice({
-        kind: 'error',
-        title: "Couldn't save your sound",
+      showErrorWithHelp("Couldn't save your sound", {
+        topic: 'generic',
+        error,
         description: reasonOf(error, 'Unknown error'),
-        action: { label: 'Retry', onClick: () => void save() },
+        actionLabel: 'Retry',
+        onAction: () => void save(),
       });
     } finally {
       setSaving(false);

@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'react';
 import { PLAYBACK_RATES, player, usePlayer, type PlayerState } from '../../services/library/player';
+import { formatClock } from '../../ui/clock';
 import { IconButton } from '../../ui/IconButton';
 import {
   ChevronDownIcon,
@@ -17,7 +18,6 @@ import {
 } from '../../ui/icons';
 import { Menu, MenuRadioGroup, MenuRadioItem } from '../../ui/Menu';
 import { showNotice } from '../../ui/notices';
-import { clock } from './soundRules';
 import './playable';
 
 const SEEK_SMALL = 5;
@@ -170,7 +170,7 @@ export function PlayerBar() {
             <IconButton icon={NextIcon} label="Next" onClick={player.next} />
           </div>
           <div className="flex w-full items-center gap-2 text-2xs text-fg-muted tabular-nums">
-            <span>{clock(state.currentTime)}</span>
+            <span>{formatClock(state.currentTime)}</span>
             <input
               type="range"
               aria-label="Position"
@@ -181,7 +181,7 @@ export function PlayerBar() {
               onChange={(event) => player.seek(Number(event.target.value))}
               className="h-1 flex-1 accent-[var(--color-accent)]"
             />
-            <span>{clock(state.duration)}</span>
+            <span>{formatClock(state.duration)}</span>
           </div>
         </div>
         <div className="flex items-center justify-end gap-1">

@@ -3,12 +3,13 @@ import { useNavigate } from 'react-router';
 import type { SoundRow } from '../../services/backend/library';
 import { player, usePlayer } from '../../services/library/player';
 import { classes } from '../../ui/classes';
+import { formatClock } from '../../ui/clock';
 import { IconButton } from '../../ui/IconButton';
 import { ExportIcon, LikeIcon, MoreIcon, PauseIcon, PlayIcon, PrivateIcon } from '../../ui/icons';
 import { Menu } from '../../ui/Menu';
 import { showNotice } from '../../ui/notices';
 import { reasonOf, type SoundActions } from './soundActions';
-import { clock, likeCountAfter } from './soundRules';
+import { likeCountAfter } from './soundRules';
 
 /** The columns of a full-width sound list, shared by its head and its rows. */
 export const SOUND_COLUMNS = 'grid-cols-[2rem_minmax(0,2fr)_minmax(0,1.2fr)_3.5rem_9.5rem]';
@@ -105,7 +106,9 @@ export function SoundCard({
           ))}
         </div>
       )}
-      {!compact && <span className="text-right text-xs text-fg-muted tabular-nums">{clock(sound.duration)}</span>}
+      {!compact && (
+        <span className="text-right text-xs text-fg-muted tabular-nums">{formatClock(sound.duration ?? 0)}</span>
+      )}
       <div className="flex items-center justify-end gap-0.5">
         <button
           type="button"

@@ -1,6 +1,6 @@
 import { Select } from '../../ui/Select';
 import { TextField } from '../../ui/TextField';
-import { GENRES, SOUND_KEYS } from './soundRules';
+import { GENRES, KEYS } from '../../services/generation/vocabulary';
 
 /** The sound form as typed; the dialogs turn it into row fields with their own rules. */
 export interface SoundDetails {
@@ -23,7 +23,7 @@ export const emptyDetails: SoundDetails = {
   tags: '',
 };
 
-const choices = (values: string[]) => [
+const choices = (values: readonly string[]) => [
   { value: NO_CHOICE, label: '—' },
   ...values.map((value) => ({ value, label: value })),
 ];
@@ -59,7 +59,7 @@ export function SoundDetailsFields({
       <Select
         label="Key"
         value={details.key}
-        options={choices(SOUND_KEYS)}
+        options={choices(KEYS)}
         disabled={disabled}
         onValueChange={(key) => onChange({ ...details, key })}
       />

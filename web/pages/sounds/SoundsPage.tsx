@@ -96,7 +96,7 @@ function Generations({ userId }: { userId: string }) {
                     row.model,
                     display.genre,
                     display.bpm && `${display.bpm} BPM`,
-                    new Date(row.created_at).toLocaleDateString(),
+                    new Date(row.createdAt).toLocaleDateString(),
                   ]
                     .filter(Boolean)
                     .join(' · ')}

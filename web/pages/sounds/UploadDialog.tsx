@@ -1,4 +1,5 @@
 import { useState } from 'react';
+import { showErrorWithHelp } from '../../services/diagnostics/page';
 import { useAuth } from '../../services/session/AuthProvider';
 import { Button } from '../../ui/Button';
 import { Dialog } from '../../ui/Dialog';
@@ -80,7 +81,11 @@ export function UploadDialog({
       onUploaded();
     } catch (error) {
       setProgress(null);
-      showNotice({ kind: 'error', title: "Couldn't upload sound", description: reasonOf(error, 'Unknown error') });
+      showErrorWithHelp("Couldn't upload sound", {
+        topic: 'upload',
+        error,
+        description: reasonOf(error, 'Unknown error'),
+      });
     }
   };
 

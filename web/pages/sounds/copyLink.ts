@@ -1,4 +1,5 @@
 import { showPrompt } from '../../ui/dialogs/dialogQueue';
+import { showErrorWithHelp } from '../../services/diagnostics/page';
 import { showNotice } from '../../ui/notices';
 
 /**
@@ -12,19 +13,17 @@ export async function copyLink(link: string, label?: string): Promise<boolean> {
     showNotice({ kind: 'success', title: label ? `Copied link to "${label}"` : 'Link copied' });
     return true;
   } catch {
-    showNotice({
-      kind: 'error',
-      title: "Couldn't copy the link",
-      action: {
-        label: 'Show link',
-        onClick: () =>
-          void showPrompt({
-            title: 'Copy this link',
-            description: 'Clipboard access was blocked. Select the link below and copy it.',
-            defaultValue: link,
-            confirmText: 'Done',
-          }),
-      },
+    showErrorWithHelp("Couldn't copy the link", {
+      topic: 'generic',
+      report: false,
+      actionLabel: 'Show link',
+      onAction: () =>
+        void showPrompt({
+          title: 'Copy this link',
+          description: 'Clipboard access was blocked. Select the link below and copy it.',
+          defaultValue: link,
+          confirmText: 'Done',
+        }),
     });
     return false;
   }

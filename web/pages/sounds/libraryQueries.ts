@@ -49,7 +49,7 @@ export function useRecentGenerations(userId: string | undefined, read: number) {
     queryKey: ['sounds', 'generations', userId, read],
     queryFn: async () => {
       const rows = await recentGenerations(userId ?? '', read);
-      const signed = await playable(rows.map((row) => ({ ...row, file_url: row.result_url ?? '' })));
+      const signed = await playable(rows.map((row) => ({ ...row, file_url: row.resultUrl ?? '' })));
       return signed;
     },
     enabled: Boolean(userId),

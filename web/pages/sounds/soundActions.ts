@@ -3,6 +3,7 @@
  * through the typed library functions; lists are refetched after every change.
  */
 import { useQueryClient } from '@tanstack/react-query';
+import { showErrorWithHelp } from '../../services/diagnostics/page';
 import { useCallback } from 'react';
 import {
   deleteSounds,
@@ -51,7 +52,7 @@ export function useSoundActions(userId: string | undefined) {
       const result = await saveDownload(await response.blob(), downloadName(sound));
       if (result.kind === 'failed') return false;
     } catch (error) {
-      showNotice({ kind: 'error', title: 'Download failed', description: reasonOf(error, 'Network error') });
+      showErrorWithHelp('Download failed', { topic: 'network', error, description: reasonOf(error, 'Network error') });
       return false;
     }
     // Counted only once the file is saved; a failure to count is not the user's problem.

@@ -86,26 +86,3 @@ export function likeCountAfter(count: number, liked: boolean): number {
 export function soundCount(n: number): string {
   return `${n} ${n === 1 ? 'sound' : 'sounds'}`;
 }
-
-/** m:ss of whole seconds. */
-export function clock(seconds: number | null | undefined): string {
-  const s = Math.max(0, Math.floor(seconds ?? 0));
-  return `${Math.floor(s / 60)}:${String(s % 60).padStart(2, '0')}`;
-}
-
-export const GENRES = [
-  'Electronic',
-  'Hip Hop',
-  'Rock',
-  'Jazz',
-  'Classical',
-  'Ambient',
-  'Pop',
-  'R&B',
-  'Country',
-  'Folk',
-  'Orchestral',
-  'Synthwave',
-  'Lo-Fi',
-];
-export const SOUND_KEYS = ['C', 'C#', 'D', 'D#', 'E', 'F', 'F#', 'G', 'G#', 'A', 'A#', 'B'];

@@ -18,6 +18,7 @@ import { ShareButton } from './share/ShareDialog';
 import { STUDIO_VIEWS, type StudioView } from './studioViews';
 import { TrackList } from './TrackList';
 import { useAudioImport } from './useAudioImport';
+import { useGeneratedTrackHandoff } from './useGeneratedTrackHandoff';
 import { useLeaveGuard } from './useLeaveGuard';
 import { useStudioView } from './useStudioView';
 import { useUndoKeys } from './useUndoKeys';
@@ -114,6 +115,7 @@ export function Studio() {
   const audioImport = useAudioImport();
   useUndoKeys();
   useLeaveGuard(unsaved);
+  useGeneratedTrackHandoff();
 
   return (
     <div className="flex h-full min-h-[calc(100vh-3rem)] flex-col bg-canvas text-fg">

@@ -29,6 +29,11 @@ export function configureBackend(next: BackendConfig, options: typeof extraOptio
   client = undefined;
 }
 
+/** The address and public key in use (after `adoptLocalBackendKey`), for requests made without the client. */
+export function currentBackendConfig(): BackendConfig {
+  return config;
+}
+
 export function backendClient(): SupabaseClient {
   if (client) return client;
   if (!config.url || !config.publicKey) throw new BackendNotConfiguredError();

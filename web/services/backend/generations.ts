@@ -1,78 +1,123 @@
 /**
- * Reading `ai_generations` rows for the library, the dashboard and the shared-track page, with
- * the display rules every list of generations uses. Calls throw the backend's error.
+ * The `ai_generations` table as the Generate page, the library, the dashboard and the shared-track
+ * page read it (the backend writes the rows), and the rules for what a row shows: when it counts
+ * as completed or failed, its title, numbers and texts.
  */
-import { readFinite, readFlag, readRecord, readString, readText, type Fields } from '../readers';
+import { readFinite, readRecord, readString, readText, type Fields } from '../readers';
 import { backendClient } from './client';
 import { rowOf, rowsOf } from './rows';
 
 export interface GenerationRow {
   id: string;
-  prompt: string;
+  requestId: string | null;
   type: string;
   model: string | null;
+  prompt: string;
   status: string;
-  result_url: string | null;
-  created_at: string;
-  is_public: boolean;
+  resultUrl: string | null;
+  errorMessage: string | null;
   metadata: Fields;
+  createdAt: string;
 }
 
-const COLUMNS = 'id, prompt, type, model, status, result_url, created_at, is_public, metadata';
+export type GenerationState = 'completed' | 'failed' | 'unknown';
+
+const COLUMNS = 'id, request_id, type, model, prompt, status, result_url, error_message, metadata, created_at';
+export const GENERATION_TYPES = ['music', 'sound-effects'] as const;
+const UNTITLED = 'Untitled generation';
+const TITLE_CHARACTERS = 60;
 
 export function readGenerationRow(row: Fields): GenerationRow {
   return {
     id: readString(row.id) ?? '',
-    prompt: readString(row.prompt) ?? '',
+    requestId: readText(row.request_id) ?? null,
     type: readString(row.type) ?? '',
     model: readText(row.model) ?? null,
+    prompt: readString(row.prompt) ?? '',
     status: readString(row.status) ?? '',
-    result_url: readText(row.result_url) ?? null,
-    created_at: readString(row.created_at) ?? '',
-    is_public: readFlag(row.is_public),
+    resultUrl: readText(row.result_url) ?? null,
+    errorMessage: readText(row.error_message) ?? null,
     metadata: readRecord(row.metadata) ?? {},
+    createdAt: readString(row.created_at) ?? '',
   };
 }
 
-/** Generation types the library plays; "sound-effects" is what the Generate page writes for effects. */
-const AUDIO_TYPES = new Set(['audio', 'music', 'sound', 'sound-effects', 'tts', 'voice', 'sfx']);
-
-export function isAudioGeneration(row: Pick<GenerationRow, 'type'>): boolean {
-  return AUDIO_TYPES.has(row.type.toLowerCase());
+/** "completed" needs the audio's address too; anything but "completed" or "failed" is still unknown. */
+export function generationState(row: Pick<GenerationRow, 'status' | 'resultUrl'>): GenerationState {
+  if (row.status === 'completed' && row.resultUrl) return 'completed';
+  return row.status === 'failed' ? 'failed' : 'unknown';
 }
 
 const positive = (value: unknown) => {
-  const n = readFinite(value);
-  return n !== undefined && n > 0 ? n : undefined;
+  const number = readFinite(value);
+  return number !== undefined && number > 0 ? number : undefined;
 };
+const trimmedText = (value: unknown) => readText(value)?.trim();
 
-/** What a generation shows: its title, cover and the musical facts its metadata holds. */
+/** What a generation shows: its title, and the descriptive fields it has. */
 export function generationDisplay(row: Pick<GenerationRow, 'prompt' | 'metadata'>) {
   const { metadata } = row;
   return {
-    title: readText(metadata.title) ?? (row.prompt.slice(0, 60) || 'Untitled generation'),
+    title: trimmedText(metadata.title) ?? (row.prompt.trim() ? row.prompt.slice(0, TITLE_CHARACTERS) : UNTITLED),
     duration: positive(metadata.duration),
     bpm: positive(metadata.bpm),
-    key: readText(metadata.key),
-    genre: readText(metadata.genre),
-    cover: readText(metadata.thumbnail_url),
+    key: trimmedText(metadata.key),
+    genre: trimmedText(metadata.genre),
+    mood: trimmedText(metadata.mood),
+    cover: trimmedText(metadata.thumbnail_url),
+    /** Made by the local generator on this computer rather than the hosted service. */
+    isLocal: metadata.isDemo === true,
   };
 }
 
-/** The user's completed generations with a stored result and of an audio type, newest first, from the latest `read` rows. */
-export async function recentGenerations(userId: string, read: number): Promise<GenerationRow[]> {
-  const answer = await backendClient()
+/** The user's row for this request id, if the backend has written one; one query, aborted by `signal`. */
+export async function generationByRequestId(
+  userId: string,
+  requestId: string,
+  signal: AbortSignal,
+): Promise<GenerationRow | null> {
+  const query = backendClient()
+    .from('ai_generations')
+    .select(COLUMNS)
+    .eq('user_id', userId)
+    .eq('request_id', requestId)
+    .limit(1)
+    .abortSignal(signal)
+    .maybeSingle();
+  return rowOf(await query, readGenerationRow);
+}
+
+/** The user's newest completed music and sound-effect generations with audio, newest first. */
+export async function recentGenerations(userId: string, limit = 12): Promise<GenerationRow[]> {
+  const query = backendClient()
     .from('ai_generations')
     .select(COLUMNS)
     .eq('user_id', userId)
     .eq('status', 'completed')
+    .in('type', [...GENERATION_TYPES])
     .not('result_url', 'is', null)
     .order('created_at', { ascending: false })
-    .limit(read);
-  return rowsOf(answer, readGenerationRow).filter(isAudioGeneration);
+    .limit(limit);
+  return rowsOf(await query, readGenerationRow);
 }
 
-/** How many generations with a stored result the user has, counted by the backend. */
+export const GENERATED_AUDIO_BUCKET = 'audio';
+
+/**
+ * Stores audio that arrived only inline under "generated/<user id>/<now>-<random id>.<mp3 or wav>"
+ * in the "audio" bucket; answers the stored public address (never a signed one). Throws the
+ * backend's reason.
+ */
+export async function uploadGeneratedAudio(userId: string, blob: Blob): Promise<string> {
+  const extension = /wav/i.test(blob.type) ? 'wav' : 'mp3';
+  const path = `generated/${userId}/${Date.now()}-${crypto.randomUUID()}.${extension}`;
+  const bucket = backendClient().storage.from(GENERATED_AUDIO_BUCKET);
+  const { error } = await bucket.upload(path, blob, { contentType: blob.type || 'audio/mpeg', upsert: false });
+  if (error) throw new Error(error.message);
+  return bucket.getPublicUrl(path).data.publicUrl;
+}
+
+/** How many generations with a stored result the user has, counted by the backend without reading rows. */
 export async function countGenerations(userId: string): Promise<number> {
   const { count, error } = await backendClient()
     .from('ai_generations')
@@ -85,12 +130,12 @@ export async function countGenerations(userId: string): Promise<number> {
 
 /** A published, completed generation (readable signed out), or null. */
 export async function publicGeneration(id: string): Promise<GenerationRow | null> {
-  const answer = await backendClient()
+  const query = backendClient()
     .from('ai_generations')
     .select(COLUMNS)
     .eq('id', id)
     .eq('is_public', true)
     .eq('status', 'completed')
     .maybeSingle();
-  return rowOf(answer, readGenerationRow);
+  return rowOf(await query, readGenerationRow);
 }

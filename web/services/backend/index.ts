@@ -3,6 +3,7 @@ export {
   adoptSession,
   backendClient,
   configureBackend,
+  currentBackendConfig,
   currentSession,
   onSessionChange,
   BackendNotConfiguredError,

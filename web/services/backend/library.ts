@@ -151,7 +151,8 @@ export type SoundFields = Pick<
   'title' | 'description' | 'file_url' | 'genre' | 'tags' | 'bpm' | 'key' | 'duration' | 'is_public'
 >;
 
-export async function insertSound(fields: SoundFields): Promise<SoundRow> {
+/** Adds a sound, free and not featured; the owner defaults to the caller. */
+export async function insertSound(fields: SoundFields & { created_by?: string }): Promise<SoundRow> {
   const rows = rowsOf(
     await sounds()
       .insert({ ...fields, is_free: true, is_featured: false })

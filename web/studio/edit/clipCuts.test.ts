@@ -266,6 +266,24 @@ describe('stretchClip', () => {
     expect(stretchClip(audio(fields), factor)).toEqual({ clip: expect.objectContaining(expected) });
   });
 
+  it('fault: stretching a trimmed clip stretches only its own audio, never past the source end', () => {
+    // A 9 s source; the clip plays source 3..9 after a head trim.
+    const { clip: trimmed } = trimClipStart(audio({ offset: 1 }), 12, ctx) as { clip: Clip };
+    const { clip: stretched } = stretchClip(trimmed, 2) as { clip: Clip };
+    expect(stretched.duration).toBeCloseTo(12, 9);
+    expect(sourceAt(stretched, stretched.startTime + stretched.duration)).toBeCloseTo(9, 9);
+    // A clip running past its source (duration 8 from offset 1 of a 5 s source) keeps to the 4 s it has.
+    const short = stretchClip(audio({ offset: 1, originalDuration: 5 }), 0.5) as { clip: Clip };
+    expect(short.clip.duration).toBeCloseTo(2, 9);
+  });
+
+  it('fault: stretching the right piece of a split keeps it on its own span', () => {
+    const [, right] = splitClip(audio(), 14, ctx) as [Clip, Clip];
+    const { clip } = stretchClip({ ...right, originalDuration: 8 }, 1.5) as { clip: Clip };
+    expect(clip.duration).toBeCloseTo(6, 9);
+    expect(sourceAt(clip, clip.startTime + clip.duration)).toBeCloseTo(8, 9);
+  });
+
   it('refuses clips without audio and ignores nonsense factors', () => {
     expect(stretchClip(createClip({ midiNotes: [] }), 2)).toEqual({
       error: 'Cannot time-stretch — clip has no audio (MIDI-only or empty clip)',

@@ -5,8 +5,10 @@
  * clip played at the same timeline positions.
  */
 import { generateId } from '../ids';
-import { clipPlaybackRate } from '../model/clipTime';
-import { curveValueAt, sortedCurve } from '../model/curves';
+import { curveValueAt, sortedCurve } from '../../audio/clips/breakpoints';
+import { fitFadeLengths } from '../../audio/clips/crossfades';
+import { STRETCH_LIMITS } from '../../audio/clips/types';
+import { clipPlaybackRate } from '../../audio/clips/warp';
 import { CLIP_NUMBERS, MIN_CLIP_PIECE_SECONDS, MIN_TRIMMED_CLIP_SECONDS, clampNumber } from '../model/defaults';
 import { TempoMap } from '../model/tempoMap';
 import type { Clip, CurvePoint, Project } from '../model/types';
@@ -30,18 +32,6 @@ export function timeContext(project: Pick<Project, 'bpm' | 'tempoChanges'>): Tim
 export function beatsBetween(ctx: TimeContext, from: number, to: number): number {
   if (ctx.tempoMap) return ctx.tempoMap.secToBeat(to) - ctx.tempoMap.secToBeat(from);
   return (to - from) / (60 / ctx.bpm);
-}
-
-/** Clamps fades to the clip and scales both down together when they overlap. */
-export function fitFades(fadeIn: number, fadeOut: number, duration: number): { fadeIn: number; fadeOut: number } {
-  let fi = Math.min(Math.max(0, fadeIn), duration);
-  let fo = Math.min(Math.max(0, fadeOut), duration);
-  if (fi + fo > duration && fi + fo > 0) {
-    const scale = duration / (fi + fo);
-    fi *= scale;
-    fo *= scale;
-  }
-  return { fadeIn: fi, fadeOut: fo };
 }
 
 /** The part [from, to] of a clip-relative curve, re-measured from `from`, with its level kept at both ends. */
@@ -106,7 +96,7 @@ export function cutClip(clip: Clip, from: number, to: number, ctx: TimeContext):
   const piece = reframe(clip, start - clip.startTime, stop - start, ctx);
   const keepsHead = start - clip.startTime <= EPSILON;
   const keepsTail = end - stop <= EPSILON;
-  return { ...piece, ...fitFades(keepsHead ? clip.fadeIn : 0, keepsTail ? clip.fadeOut : 0, piece.duration) };
+  return { ...piece, ...fitFadeLengths(keepsHead ? clip.fadeIn : 0, keepsTail ? clip.fadeOut : 0, piece.duration) };
 }
 
 /** Splits at timeline time T; null when T is not inside with both pieces long enough, or the clip is locked. */
@@ -144,7 +134,7 @@ export function trimClipStart(clip: Clip, time: number, ctx: TimeContext): TrimR
   const duration = Math.max(MIN_TRIMMED_CLIP_SECONDS, clip.duration - delta);
   const next = reframe(clip, delta, duration, ctx);
   next.originalDuration = clip.originalDuration ?? offset + clip.duration * rate;
-  return { clip: { ...next, ...fitFades(clip.fadeIn, clip.fadeOut, duration) } };
+  return { clip: { ...next, ...fitFadeLengths(clip.fadeIn, clip.fadeOut, duration) } };
 }
 
 /** Resize that loops the source when the clip grows past it (by more than 1 ms). */
@@ -157,18 +147,26 @@ export function resizeClipWithLoop(clip: Clip, duration: number): Clip {
 
 export type StretchResult = { clip: Clip } | { error: string };
 
-/** Plays the source `factor` times as long. */
+/**
+ * Plays the clip's own span of the source `factor` times as long as the source. The span is what
+ * the clip plays now (duration ÷ its stretch), never more than the audio after its offset unless
+ * it loops, so a trimmed or split clip stretches only its own audio.
+ */
 export function stretchClip(clip: Clip, factor: number): StretchResult | null {
   if (clip.locked || !Number.isFinite(factor) || factor <= 0) return null;
   if (!clip.audioUrl) return { error: 'Cannot time-stretch — clip has no audio (MIDI-only or empty clip)' };
-  const stretch = Math.min(4, Math.max(0.1, factor));
-  const base = clip.originalDuration ?? clip.duration / (clip.timeStretch ?? 1);
+  const stretch = Math.min(STRETCH_LIMITS.max, Math.max(STRETCH_LIMITS.min, factor));
+  const offset = clip.offset ?? 0;
+  const current = clip.timeStretch !== undefined && clip.timeStretch > 0 ? clip.timeStretch : 1;
+  const played = clip.duration / current;
+  const available = clip.originalDuration === undefined ? Infinity : clip.originalDuration - offset;
+  const span = clip.loopEnabled ? played : Math.max(0, Math.min(played, available));
   return {
     clip: {
       ...clip,
       timeStretch: stretch,
-      duration: clampNumber(base * stretch, CLIP_NUMBERS.duration),
-      originalDuration: base,
+      duration: clampNumber(span * stretch, CLIP_NUMBERS.duration),
+      originalDuration: clip.originalDuration ?? offset + span,
     },
   };
 }

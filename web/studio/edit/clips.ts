@@ -3,7 +3,7 @@ import { generateId } from '../ids';
 import { CLIP_NUMBERS, clampNumber } from '../model/defaults';
 import { createClip } from '../model/factories';
 import type { Clip, Project, Track } from '../model/types';
-import { cutClip, fitFades, resizeClipWithLoop, splitClip, stretchClip, timeContext, trimClipStart } from './clipCuts';
+import { cutClip, resizeClipWithLoop, splitClip, stretchClip, timeContext, trimClipStart } from './clipCuts';
 import { nothing, refuse, type Outcome } from './outcome';
 
 export interface ClipRef {
@@ -15,12 +15,12 @@ function findTrack(project: Project, trackId: string): Track | undefined {
   return project.tracks.find((t) => t.id === trackId);
 }
 
-function findClip(project: Project, { trackId, clipId }: ClipRef): Clip | undefined {
+export function findClip(project: Project, { trackId, clipId }: ClipRef): Clip | undefined {
   return findTrack(project, trackId)?.clips.find((c) => c.id === clipId);
 }
 
 /** An edit that replaces one clip with the result of `change`, or refuses when the clip is missing. */
-function replaceClip(
+export function replaceClip(
   project: Project,
   ref: ClipRef,
   description: string,
@@ -89,21 +89,6 @@ export function trimClip(project: Project, ref: ClipRef, time: number): Outcome 
   if (!result) return nothing;
   if ('error' in result) return refuse(result.error);
   return replaceClip(project, ref, 'Trim clip', () => result.clip);
-}
-
-export function setClipFades(project: Project, ref: ClipRef, fadeIn: number, fadeOut: number): Outcome {
-  return replaceClip(project, ref, 'Set fades', (clip) =>
-    clip.locked
-      ? null
-      : {
-          ...clip,
-          ...fitFades(
-            clampNumber(fadeIn, CLIP_NUMBERS.fadeIn),
-            clampNumber(fadeOut, CLIP_NUMBERS.fadeOut),
-            clip.duration,
-          ),
-        },
-  );
 }
 
 export function stretchClipBy(project: Project, ref: ClipRef, factor: number): Outcome {

@@ -22,8 +22,10 @@ import {
   setEffectParameter,
   takeSnapshot,
   toggleEffectBypass,
+  updateDynamicBand,
   type ChainOwner,
 } from './effectChain';
+import { DEFAULT_DYNAMIC_BANDS } from '../../audio/effects/effectParams';
 import { applyOutcome, isRefusal, type Outcome } from './outcome';
 
 const NOW = 1_700_000_000_000;
@@ -290,5 +292,34 @@ describe('changing inserts', () => {
     const recall = recallSnapshot(project, track, 'fx-1', 'A', snapshot);
     expect(recall).toMatchObject({ description: 'Recall snapshot A for fx-1' });
     expect(at(chainOf(apply(project, recall)), 0)).toEqual(original);
+  });
+});
+
+describe('dynamic EQ bands', () => {
+  const withDynamicEq = (over: Partial<EffectInsert> = {}) =>
+    projectWith([{ id: 'track-a', effects: [insert('fx-d', 'dynamic-eq', { name: 'Dynamic eq', ...over })] }]);
+
+  it('stores the four default bands with the first edit of an insert that has none', () => {
+    const project = withDynamicEq();
+    const outcome = updateDynamicBand(project, track, 'fx-d', 2, { frequency: 3150, mode: 'boost' });
+    expect(outcome).toMatchObject({ description: 'Edit Dynamic eq band 3' });
+    const bands = at(chainOf(apply(project, outcome)), 0).dynamicBands;
+    expect(bands).toEqual([
+      DEFAULT_DYNAMIC_BANDS[0],
+      DEFAULT_DYNAMIC_BANDS[1],
+      { ...DEFAULT_DYNAMIC_BANDS[2], frequency: 3150, mode: 'boost' },
+      DEFAULT_DYNAMIC_BANDS[3],
+    ]);
+  });
+
+  it('changes only the band edited, and nothing for a band, insert or type that is not there', () => {
+    const stored = [{ ...at(DEFAULT_DYNAMIC_BANDS, 0), id: 'only' }];
+    const project = withDynamicEq({ dynamicBands: stored });
+    const next = apply(project, updateDynamicBand(project, track, 'fx-d', 0, { enabled: false }));
+    expect(at(chainOf(next), 0).dynamicBands).toEqual([{ ...stored[0], enabled: false }]);
+    expect(stored[0]?.enabled).toBe(true);
+    expect(updateDynamicBand(project, track, 'fx-d', 1, { q: 2 })).toEqual({ refused: null });
+    expect(updateDynamicBand(project, track, 'fx-x', 0, { q: 2 })).toEqual({ refused: null });
+    expect(updateDynamicBand(base, track, 'fx-1', 0, { q: 2 })).toEqual({ refused: null });
   });
 });

@@ -5,7 +5,9 @@
  * the effect alone. A parallel blend exists only once the user sets a dry level.
  */
 import { insertBlend } from '../../audio/chains/blend';
+import { readDynamicBands } from '../../audio/effects/builders/eq';
 import { EFFECT_REGISTRY, effectDefaults, insertLabel, isEffectType } from '../../audio/effects/effectRegistry';
+import type { DynamicBand } from '../../audio/effects/effectParams';
 import type { EffectPreset } from '../../audio/effects/effectPresets';
 import type { PluginInfo } from '../../services/native/pluginRecords';
 import type { EffectInsert, Project } from '../model/types';
@@ -67,8 +69,11 @@ export function insertNameForType(type: string): string {
   return (type.charAt(0).toUpperCase() + type.slice(1)).replace('-', ' ');
 }
 
-/** A toggle that stores the tempo (a synced delay) takes the project's tempo when it is on. */
-function withProjectTempo(type: string, parameters: Record<string, number | string>, bpm: number) {
+/**
+ * A toggle that stores the tempo (a synced delay) takes the project's tempo when it is on: presets and
+ * templates mark it on with 1, which the delay would otherwise play as 1 BPM.
+ */
+export function withProjectTempo(type: string, parameters: Record<string, number | string>, bpm: number) {
   const controls = isEffectType(type) ? EFFECT_REGISTRY[type].controls : [];
   const next = { ...parameters };
   for (const control of controls) {
@@ -276,6 +281,33 @@ export function reorderEffects(project: Project, owner: ChainOwner, from: number
       draft.splice(to, 0, ...draft.splice(from, 1));
     }),
   };
+}
+
+/**
+ * Changes one band of a dynamic EQ. An insert without bands plays the default four, so its first
+ * edit stores those four with the change: what it plays stays what the editor showed.
+ */
+export function updateDynamicBand(
+  project: Project,
+  owner: ChainOwner,
+  insertId: string,
+  index: number,
+  fields: Partial<Omit<DynamicBand, 'id'>>,
+): Outcome {
+  const insert = findInsert(project, owner, insertId);
+  if (!insert || insert.type !== 'dynamic-eq') return nothing;
+  const bands = readDynamicBands(insert.dynamicBands);
+  if (!bands[index]) return nothing;
+  bands[index] = { ...bands[index], ...fields };
+  return onInsert(
+    project,
+    owner,
+    insertId,
+    () => `Edit ${insert.name} band ${index + 1}`,
+    (draft) => {
+      draft.dynamicBands = bands;
+    },
+  );
 }
 
 export function takeSnapshot(insert: EffectInsert): EffectSnapshot {

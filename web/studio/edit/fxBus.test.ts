@@ -61,7 +61,7 @@ describe('addFxBus', () => {
     expect(applyOutcome(bare, outcome).tracks[0]?.groupId).toBeUndefined();
   });
 
-  it('sends chosen tracks post-fader to a delay throw whose insert is fully wet', () => {
+  it('sends chosen tracks post-fader to a delay throw whose insert is fully wet and synced to the project tempo', () => {
     const once = applyOutcome(project, addFxBus(project, 'delay-throw', ['track-a']));
     const busId = once.tracks[3]?.id as string;
     expect(once.tracks[0]?.sendRouting).toEqual([{ targetTrackId: busId, amount: 0.3, preFader: false }]);
@@ -72,7 +72,8 @@ describe('addFxBus', () => {
       wet: 1,
       dry: 0,
       pingPong: 1,
-      syncBpm: 1,
+      syncBpm: project.bpm,
     });
+    expect(project.bpm).not.toBe(1);
   });
 });

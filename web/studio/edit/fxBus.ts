@@ -2,6 +2,7 @@
 import { generateId } from '../ids';
 import { createTrack } from '../model/factories';
 import type { EffectInsert, Project, Track } from '../model/types';
+import { withProjectTempo } from './effectChain';
 import type { Outcome } from './outcome';
 import { refuse } from './outcome';
 import { appendTracks } from './tracks';
@@ -67,6 +68,7 @@ export const FX_BUS_PRESETS: Record<string, FxBusPreset> = {
       {
         type: 'delay',
         name: 'Throw',
+        // syncBpm 1 marks the delay tempo-synced: the bus's insert takes the project's tempo.
         parameters: { time: 0.375, feedback: 0.4, wet: 1, dry: 0, pingPong: 1, syncBpm: 1 },
       },
     ],
@@ -110,7 +112,11 @@ export function addFxBus(project: Project, presetId: string, trackIds: readonly 
     name: insert.name,
     type: insert.type,
     enabled: true,
-    parameters: summing ? { ...insert.parameters } : fullyWet(insert.parameters),
+    parameters: withProjectTempo(
+      insert.type,
+      summing ? { ...insert.parameters } : fullyWet(insert.parameters),
+      project.bpm,
+    ),
   }));
   const chosenIds = chosen.map((t) => t.id);
   const bus = createTrack({ type: 'bus', name, color: preset.color, effects, busInputIds: summing ? chosenIds : [] });

@@ -11,6 +11,8 @@ export interface Edit {
   recipe: Recipe;
   /** What to tell the user once the edit is applied. */
   notice?: Notice;
+  /** What the edit did, in a sentence, for whoever asked for it by name (the assistant's tools). */
+  report?: string;
 }
 
 /** An edit that cannot be made: an error text for the user, or null when nothing should happen. */

@@ -5,6 +5,7 @@ import { fullProject, projectWith } from '../../tests/support/testProject';
 import {
   addAudioFileTrack,
   addClipToTrack,
+  addGeneratedTrack,
   addKindTrack,
   addTrack,
   deleteTrack,
@@ -26,6 +27,7 @@ const adders: [string, (p: Project) => Outcome][] = [
   ['addFxBus send', (p) => addFxBus(p, 'reverb-send')],
   ['addFxBus summing', (p) => addFxBus(p, 'drum-bus', ['track-0'])],
   ['addAudioFileTrack', (p) => addAudioFileTrack(p, { name: 'a.wav', audioUrl: 'blob:a', durationSeconds: 1 })],
+  ['addGeneratedTrack', (p) => addGeneratedTrack(p, { name: 'take', audioUrl: 'https://b/a.mp3', durationSeconds: 1 })],
 ];
 
 describe('the 32-track limit', () => {
@@ -274,5 +276,35 @@ describe('addClipToTrack', () => {
     const project = projectWith([{ id: 'track-1', name, color: '#123456' }], { bpm: 128 });
     const clip = applyOutcome(project, addClipToTrack(project, 'track-1', 12)).tracks[0]?.clips[0];
     expect(clip).toMatchObject({ name: 'New Clip', startTime: 12, duration: 8, color: '#123456', audioUrl: address });
+  });
+});
+
+describe('addGeneratedTrack', () => {
+  const generation = { name: 'night drive', audioUrl: 'https://b/a.mp3', durationSeconds: 42.5, bpm: 96 };
+
+  it('an empty project gets a blue audio track with one clip over the whole audio, at its tempo', () => {
+    const project = { ...projectWith([]), bpm: 120 };
+    const next = applyOutcome(project, addGeneratedTrack(project, generation));
+    expect(next.bpm).toBe(96);
+    expect(next.tracks).toEqual([expect.objectContaining({ type: 'audio', name: 'night drive', color: '#3B82F6' })]);
+    expect(next.tracks[0]?.clips).toEqual([
+      expect.objectContaining({
+        startTime: 0,
+        offset: 0,
+        duration: 42.5,
+        audioUrl: 'https://b/a.mp3',
+        name: 'night drive',
+      }),
+    ]);
+  });
+
+  it.each([
+    ['a project with tracks keeps its tempo', projectWith([{ name: 'Track 1' }]), { bpm: 96 }, 'night drive'],
+    ['no tempo keeps the project tempo', projectWith([]), { bpm: undefined }, 'night drive'],
+    ['a blank name becomes "Generated Audio"', projectWith([]), { name: '  ', bpm: 0 }, 'Generated Audio'],
+  ])('%s', (_, project, change, name) => {
+    const next = applyOutcome(project, addGeneratedTrack(project, { ...generation, ...change }));
+    expect(next.bpm).toBe(project.bpm);
+    expect(next.tracks.at(-1)?.name).toBe(name);
   });
 });

@@ -1,4 +1,5 @@
 /** Track edits on the project, each one labelled user intent. */
+import { routeRefusal } from '../../audio/mixer/routingPlan';
 import { generateId } from '../ids';
 import { MAX_TRACKS, TRACK_KIND_STYLE, paletteColor } from '../model/defaults';
 import { createClip, createTrack } from '../model/factories';
@@ -140,6 +141,9 @@ export function updateTrack(project: Project, trackId: string, fields: Partial<T
 export function toggleBusInput(project: Project, busId: string, trackId: string): Outcome {
   const bus = project.tracks.find((t) => t.id === busId);
   if (bus?.type !== 'bus' || busId === trackId || !project.tracks.some((t) => t.id === trackId)) return nothing;
+  const adding = !(bus.busInputIds ?? []).includes(trackId);
+  const refusal = adding ? routeRefusal(project.tracks, trackId, busId) : null;
+  if (refusal) return refuse(refusal);
   return {
     description: 'Update bus inputs',
     recipe: (draft) => {
@@ -169,6 +173,29 @@ export function addAudioFileTrack(
   const color = paletteColor(project.tracks.length);
   const clip = createClip({ name, startTime: 0, duration: file.durationSeconds, audioUrl: file.audioUrl, color });
   return appendTracks(project, 'Import audio', [createTrack({ type: 'audio', name, color, clips: [clip] })]);
+}
+
+export const GENERATED_TRACK_COLOR = '#3B82F6';
+
+/**
+ * A generation handed over from the Generate page: an audio track named after it with one clip
+ * from 0 covering the audio. An empty project takes the generation's tempo, so the grid fits it.
+ */
+export function addGeneratedTrack(
+  project: Project,
+  generation: { name: string; audioUrl: string; durationSeconds: number; bpm?: number },
+): Outcome {
+  const name = generation.name.trim() || 'Generated Audio';
+  const color = GENERATED_TRACK_COLOR;
+  const { audioUrl, durationSeconds, bpm } = generation;
+  const clip = createClip({ name, startTime: 0, offset: 0, duration: durationSeconds, audioUrl, color });
+  const adoptTempo = project.tracks.length === 0 && bpm !== undefined && Number.isFinite(bpm) && bpm > 0;
+  return appendTracks(
+    project,
+    'Add generated audio',
+    [createTrack({ type: 'audio', name, color, clips: [clip] })],
+    adoptTempo ? (draft) => void (draft.bpm = bpm) : undefined,
+  );
 }
 
 export function addClipToTrack(project: Project, trackId: string, playhead: number): Outcome {

@@ -27,6 +27,7 @@ import type {
   CurveKind,
   CurvePoint,
   EffectInsert,
+  EqSettings,
   LoopRegion,
   Marker,
   MidiNote,
@@ -39,6 +40,7 @@ import type {
   TrackType,
 } from './types';
 import { clamp } from '../../audio/math';
+import { readEq } from '../../audio/mixer/levels';
 
 function text(value: unknown, fallback: string): string {
   return readText(value) ?? fallback;
@@ -195,6 +197,11 @@ function readSend(raw: Fields): SendRoute | null {
   return { targetTrackId, amount: number(raw.amount, 0, 0), preFader: readFlag(raw.preFader) };
 }
 
+/** A stored EQ: each band finite and within ±12 dB (else flat); absent when not an object. */
+function readStoredEq(value: unknown): EqSettings | undefined {
+  return isRecord(value) ? readEq(value) : undefined;
+}
+
 export function readTrack(raw: Fields, index: number): Track {
   const type = readOneOf(raw.type, TRACK_TYPES) ?? 'audio';
   const color = text(raw.color, paletteColor(index));
@@ -228,6 +235,7 @@ export function readTrack(raw: Fields, index: number): Track {
     instrument: readOneOf(raw.instrument, INSTRUMENTS),
     trim: optionalNumber(raw.trim, -24, 24),
     stereoWidth: optionalNumber(raw.stereoWidth, 0, 2),
+    eq: readStoredEq(raw.eq),
     inputMonitoring: typeof raw.inputMonitoring === 'boolean' ? raw.inputMonitoring : undefined,
     timebase: readOneOf(raw.timebase, ['musical', 'linear'] as const),
     frozenAudioUrl: readText(raw.frozenAudioUrl),
@@ -313,6 +321,7 @@ export function readProject(value: unknown): Project {
     length,
     masterVolume: number(raw.masterVolume, PROJECT_DEFAULTS.masterVolume, 0, 4),
     masterEffects: readRecords(raw.masterEffects).map(readEffectInsert),
+    masterEq: readStoredEq(raw.masterEq),
     tracks: readRecords(raw.tracks).map(readTrack),
     key: readText(raw.key),
     description: typeof raw.description === 'string' ? raw.description : undefined,

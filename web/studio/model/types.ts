@@ -3,11 +3,14 @@
  * MIDI note positions and lengths are beats from the clip start; gains are linear; pans −1…+1.
  * Records are never changed in place: every edit produces a new tree (see ../store).
  */
+import type { Breakpoint, FadeShape, WarpMode } from '../../audio/clips/types';
+
+import type { EqSettings } from '../../audio/mixer/types';
+
+export type { EqSettings };
 
 export type TrackType = 'audio' | 'midi' | 'bus' | 'vca' | 'folder';
-export type CurveKind = 'linear' | 'step' | 'exponential';
-export type FadeShape = 'linear' | 'exponential' | 'logarithmic' | 's-curve' | 'equal-power';
-export type WarpMode = 'off' | 'beats' | 'tones' | 'texture' | 'complex' | 'complex-pro' | 'repitch';
+export type { CurveKind, FadeShape, WarpMode } from '../../audio/clips/types';
 export type InstrumentVoice =
   | 'drums'
   | 'bass'
@@ -25,11 +28,7 @@ export type InstrumentVoice =
   | 'pad'
   | 'lead';
 
-export interface CurvePoint {
-  time: number;
-  value: number;
-  curve?: CurveKind;
-}
+export type CurvePoint = Breakpoint;
 
 /** Automation point: `time` in timeline seconds. */
 export type AutomationPoint = CurvePoint;
@@ -213,6 +212,8 @@ export interface Track {
   /** dB. */
   trim?: number;
   stereoWidth?: number;
+  /** The strip's three-band EQ, dB per band; absent = flat. */
+  eq?: EqSettings;
   inputMonitoring?: boolean;
   timebase?: 'musical' | 'linear';
   frozenAudioUrl?: string;
@@ -351,6 +352,8 @@ export interface Project {
   length: number;
   masterVolume: number;
   masterEffects: EffectInsert[];
+  /** The master's three-band EQ, dB per band; absent = flat. */
+  masterEq?: EqSettings;
   /** At most 32. */
   tracks: Track[];
   key?: string;

@@ -376,8 +376,8 @@ describe('what a save writes', () => {
     expect(row).toMatchObject({ duration: 95500, key: 'Am', description: null, name: 'Demo', bpm: 99 });
     const [track] = row.tracks as Record<string, unknown>[];
     expect(Object.keys(track ?? {}).every((k) => (STORED_TRACK_FIELDS as readonly string[]).includes(k))).toBe(true);
-    expect(track).toMatchObject({ trim: 0, name: 'Lead' });
-    expect(track).not.toHaveProperty('groupId');
+    // The output route is stored: a bus reopened without its members would play silent.
+    expect(track).toMatchObject({ trim: 0, name: 'Lead', groupId: 'g' });
     expect(track).not.toHaveProperty('frozenAudioUrl');
     const clip = (track?.clips as Record<string, unknown>[])[0];
     expect(clip?.audioUrl).toBe(`${STORAGE}/public/audio/${USER}/take.wav`);

@@ -26,5 +26,11 @@ export const setEffectParameter = (owner: ChainOwner, insertId: string, name: st
   edit((p) => chain.setEffectParameter(p, owner, insertId, name, value));
 export const reorderEffects = (owner: ChainOwner, from: number, to: number) =>
   edit((p) => chain.reorderEffects(p, owner, from, to));
+export const updateDynamicBand = (
+  owner: ChainOwner,
+  insertId: string,
+  index: number,
+  fields: Parameters<typeof chain.updateDynamicBand>[4],
+) => edit((p) => chain.updateDynamicBand(p, owner, insertId, index, fields));
 export const recallSnapshot = (owner: ChainOwner, insertId: string, slot: 'A' | 'B', snapshot: EffectSnapshot) =>
   edit((p) => chain.recallSnapshot(p, owner, insertId, slot, snapshot));

@@ -26,6 +26,8 @@ export const updateTrack = (id: string, fields: Partial<Track>) => edit((p) => t
 export const toggleBusInput = (busId: string, trackId: string) => edit((p) => tracks.toggleBusInput(p, busId, trackId));
 export const addAudioFileTrack = (file: Parameters<typeof tracks.addAudioFileTrack>[1]) =>
   addAndLog((p) => tracks.addAudioFileTrack(p, file));
+export const addGeneratedTrack = (generation: Parameters<typeof tracks.addGeneratedTrack>[1]) =>
+  addAndLog((p) => tracks.addGeneratedTrack(p, generation));
 export const addClipToTrack = (trackId: string, playhead = 0) =>
   edit((p) => tracks.addClipToTrack(p, trackId, playhead));
 

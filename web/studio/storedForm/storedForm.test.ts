@@ -1,6 +1,10 @@
 import { describe, expect, it } from 'vitest';
 import { createDefaultProject, createTrack } from '../model/factories';
 import { readStoredRow } from '../model/read';
+import { planMix } from '../../audio/mixer/routingPlan';
+import { addFxBus } from '../edit/fxBus';
+import { setEqBand } from '../edit/mixer';
+import { applyOutcome } from '../edit/outcome';
 import { projectToRow, readStoredDuration, readStoredMasterVolume, rowToProject } from './storedForm';
 import { normaliseStoredTracks, oversizedInlineAudio } from './trackNormaliser';
 
@@ -160,5 +164,24 @@ describe('rowToProject', () => {
     const { tracks } = normaliseStoredTracks(fields.tracks);
     const back = rowToProject({ ...fields, id: 'p' }, tracks, null);
     expect(back).toEqual(original);
+  });
+
+  it('a summing bus keeps its inputs over a save and reload, and strip and master EQ come back', () => {
+    let project = {
+      ...createDefaultProject(),
+      tracks: [createTrack({ id: 'kick', name: 'Kick' }), createTrack({ id: 'snare', name: 'Snare' })],
+    };
+    project = applyOutcome(project, addFxBus(project, 'drum-bus', ['kick', 'snare']));
+    project = applyOutcome(project, setEqBand(project, 'kick', 'low', 3.5));
+    project = applyOutcome(project, setEqBand(project, null, 'high', -2));
+    const fields = JSON.parse(JSON.stringify(projectToRow(project))) as Record<string, unknown>;
+    const back = rowToProject({ ...fields, id: 'p' }, normaliseStoredTracks(fields.tracks).tracks, null);
+    expect(back).toEqual(project);
+    const bus = back.tracks.find((t) => t.type === 'bus');
+    const outputs = Object.fromEntries(planMix(back.tracks).strips.map((s) => [s.id, s.output]));
+    expect(outputs).toMatchObject({ kick: bus?.id, snare: bus?.id });
+    expect(bus?.id).toBeTruthy();
+    expect(back.tracks[0]?.eq).toEqual({ low: 3.5, mid: 0, high: 0 });
+    expect(back.masterEq).toEqual({ low: 0, mid: 0, high: -2 });
   });
 });

@@ -29,12 +29,18 @@ export const STORED_TRACK_FIELDS = [
   'busInputIds',
   'sendRouting',
   'instrument',
+  // Routing and the strip's EQ: without them a reload would play a bus without its members.
+  'groupId',
+  'parentFolderId',
+  'vcaGroupId',
+  'eq',
 ] as const satisfies readonly (keyof Track)[];
 
 export const STORED_SETTINGS_KEYS = [
   'timeSignature',
   'masterVolume',
   'masterEffects',
+  'masterEq',
   'markers',
   'snapGrid',
   'loopRegion',

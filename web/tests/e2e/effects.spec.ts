@@ -1,3 +1,4 @@
+import { readFileSync } from 'node:fs';
 import { expect, test, type Page } from '@playwright/test';
 import { appUrl } from './app';
 import { serviceSelect, signedUpAccount, signInThroughPage } from './accounts';
@@ -255,4 +256,75 @@ test('a plug-in from the catalogue is picked from the Plugins group and shows it
   await expect(insert.getByRole('slider', { name: 'Echo / Time' })).toHaveAttribute('aria-valuenow', '350');
   await expect(insert.getByRole('slider', { name: 'Heads' })).toHaveAttribute('aria-valuetext', '2');
   await page.screenshot({ path: 'test-results/effects-plugin.png' });
+});
+
+async function openTrackEffects(page: Page, prefix: string): Promise<void> {
+  await signIn(page, prefix);
+  await page.goto(appUrl('/studio?view=arrangement'));
+  await page.getByRole('button', { name: 'Add track', exact: true }).click();
+  await page.getByRole('menuitem', { name: 'Audio track', exact: true }).click();
+  await page.getByRole('button', { name: 'Effects for Track 1' }).click();
+}
+
+test('a dynamic EQ shows its default bands and edits them, each step undone', async ({ page }) => {
+  await openTrackEffects(page, 'effect-dyneq');
+  await pickEffect(page, 'Dynamic EQ');
+  const insert = card(page, 'Dynamic eq');
+  const bands = insert.getByRole('table', { name: 'Bands' });
+  await expect(bands.getByRole('rowheader')).toHaveText(['80 Hz', '400 Hz', '2.5 kHz', '9.0 kHz']);
+
+  await bands.getByRole('spinbutton', { name: 'Band 3 Freq' }).fill('3300');
+  await page.keyboard.press('Enter');
+  await expect(bands.getByRole('rowheader').nth(2)).toHaveText('3.3 kHz');
+  await bands.getByRole('button', { name: 'Band 4 on' }).click();
+  await expect(bands.getByRole('button', { name: 'Band 4 on' })).toHaveText('OFF');
+  await page.screenshot({ path: 'test-results/effects-dynamic-eq.png' });
+  await insert.screenshot({ path: 'test-results/effects-dynamic-eq-card.png' });
+
+  await undo(page, 'Edit Dynamic eq band 4');
+  await expect(bands.getByRole('button', { name: 'Band 4 on' })).toHaveText('ON');
+  await undo(page, 'Edit Dynamic eq band 3');
+  await expect(bands.getByRole('rowheader').nth(2)).toHaveText('2.5 kHz');
+});
+
+test('a web plug-in is added by its address once its developer is approved', async ({ page }) => {
+  // Our own few-line module, served as if from another program on this computer.
+  const url = 'http://127.0.0.1:9/plugins/half-gain.js';
+  const module = readFileSync(new URL('../support/wam/half-gain.js', import.meta.url), 'utf8');
+  await page.route(url, (route) =>
+    route.fulfill({
+      contentType: 'text/javascript',
+      headers: { 'Access-Control-Allow-Origin': '*' },
+      body: module,
+    }),
+  );
+  await openTrackEffects(page, 'effect-wam');
+  await chainPanel(page).getByRole('button', { name: 'Add plugin by URL' }).click();
+  const address = page.getByRole('dialog', { name: 'Add plugin by URL' });
+  await address.getByRole('textbox').fill(url);
+  await address.getByRole('button', { name: 'Add plugin' }).click();
+
+  const approval = page.getByRole('dialog', { name: 'Allow this developer?' });
+  await expect(approval).toContainText(
+    'Plugins from http://127.0.0.1:9 will run as part of Quorvale, with the same access to your account and projects that Quorvale itself has. Only add plugins from developers you trust. You can remove this permission later in Settings.',
+  );
+  await page.screenshot({ path: 'test-results/effects-web-plugin-approval.png' });
+  await approval.getByRole('button', { name: 'Allow' }).click();
+
+  const insert = card(page, 'Half Gain');
+  await expect(insert.getByRole('slider', { name: 'Out / Level Gain' })).toHaveAttribute('aria-valuenow', '0.5');
+  const trusted = await page.evaluate(() => localStorage.getItem('quorvale.wam.trustedOrigins'));
+  expect(JSON.parse(trusted ?? 'null')).toEqual(['http://127.0.0.1:9']);
+  await page.screenshot({ path: 'test-results/effects-web-plugin.png' });
+
+  // Plain http from another computer is refused before anything is fetched.
+  await chainPanel(page).getByRole('button', { name: 'Add plugin by URL' }).click();
+  await address.getByRole('textbox').fill('http://plugins.example.com/gain.js');
+  await address.getByRole('button', { name: 'Add plugin' }).click();
+  await expect(
+    page.getByText(
+      'Plugins must be served over HTTPS. A plugin loaded over plain HTTP can be replaced in transit, and it would run with full access to your account.',
+    ),
+  ).toBeVisible();
+  await expect(cards(page)).toHaveCount(1);
 });

@@ -1,9 +1,10 @@
-import { mkdtemp, rm } from 'node:fs/promises';
+import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 import { build, preview } from 'vite';
 import { startLocalBackend } from '../support/localBackend.ts';
+import { VISITOR_STATE } from './app.ts';
 
 const webRoot = resolve(import.meta.dirname, '../..');
 
@@ -24,6 +25,8 @@ function freePort(): Promise<number> {
  * addresses from the environment.
  */
 export default async function globalSetup() {
+  // Scripted generations (delays, failures) for the Generate page's tests; never on in a normal start.
+  process.env.QUORVALE_BACKEND_TEST_CONTROLS = '1';
   const backend = await startLocalBackend();
   const outDir = await mkdtemp(join(tmpdir(), 'quorvale-web-e2e-'));
   try {
@@ -38,6 +41,12 @@ export default async function globalSetup() {
       preview: { host: '127.0.0.1', port, strictPort: true },
     });
     process.env.QUORVALE_E2E_APP_URL = `http://127.0.0.1:${port}`;
+    await mkdir(dirname(VISITOR_STATE), { recursive: true });
+    const consent = { name: 'quorvale-cookie-consent', value: 'declined' };
+    await writeFile(
+      VISITOR_STATE,
+      JSON.stringify({ cookies: [], origins: [{ origin: process.env.QUORVALE_E2E_APP_URL, localStorage: [consent] }] }),
+    );
     process.env.QUORVALE_E2E_BACKEND_URL = backend.url;
     process.env.QUORVALE_E2E_ANON_KEY = backend.anonKey;
     process.env.QUORVALE_E2E_SERVICE_KEY = backend.serviceKey;

@@ -27,11 +27,13 @@ import { Menu, MenuItem } from '../../../ui/Menu';
 import { Slider } from '../../../ui/Slider';
 import { Tooltip } from '../../../ui/Tooltip';
 import { copyEffect } from './effectClipboard';
+import { DynamicBandsPanel } from './DynamicBandsPanel';
 import { EffectControl } from './EffectControl';
 import { ExternalParams } from './ExternalParams';
 import { EFFECT_ICONS } from './effectIcons';
 import { MeterPanel } from './MeterPanel';
 import { SidechainPanel } from './SidechainPanel';
+import { useWebPluginStatus } from './useWebPluginStatus';
 
 const DRAG_TYPE = 'application/x-quorvale-insert-index';
 const percent = (value: number) => `${Math.round(value * 100)}%`;
@@ -75,6 +77,19 @@ function SnapshotButtons({ owner, insert }: { owner: ChainOwner; insert: EffectI
         </Tooltip>
       ))}
     </>
+  );
+}
+
+/** A web plug-in that is loading, or could not load and passes audio unchanged, says so. */
+function WebPluginStatusLine({ insert }: { insert: EffectInsert }) {
+  const status = useWebPluginStatus(insert.id);
+  if (status?.state === 'loading') return <p className="text-xs text-fg-muted">Loading {insert.name}…</p>;
+  if (status?.state !== 'failed') return null;
+  return (
+    <div role="status" className="flex flex-col gap-1 text-xs">
+      <p className="text-danger-text">{status.error}</p>
+      <p className="text-fg-subtle">Until it loads, this insert passes audio unchanged.</p>
+    </div>
   );
 }
 
@@ -128,7 +143,8 @@ export function EffectCard({
       onDragLeave={() => onDragOverIndex(null)}
       onDrop={onDrop}
       className={classes(
-        'flex w-72 shrink-0 flex-col rounded-lg border',
+        'flex shrink-0 flex-col rounded-lg border',
+        definition?.panel === 'dynamic-bands' ? 'w-[27rem]' : 'w-72',
         dragOver ? 'border-accent' : 'border-line',
         insert.enabled ? 'bg-panel' : 'border-dashed bg-canvas',
       )}
@@ -212,6 +228,7 @@ export function EffectCard({
             ))}
           </div>
         )}
+        {insert.external?.format === 'wam' && <WebPluginStatusLine insert={insert} />}
         {insert.type === 'external' && (
           <div {...gesture(`Edit ${insert.name}`)}>
             <ExternalParams insert={insert} onChange={set} />
@@ -225,6 +242,7 @@ export function EffectCard({
         )}
         {/* The master chain is keyed by nothing: only track inserts take a sidechain. */}
         {definition?.panel === 'sidechain' && owner !== 'master' && <SidechainPanel owner={owner} insert={insert} />}
+        {definition?.panel === 'dynamic-bands' && <DynamicBandsPanel owner={owner} insert={insert} />}
         {blend && definition?.category !== 'meter' && (
           <div className="grid grid-cols-2 gap-3">
             <div {...gesture(`Set ${typeLabel} Wet`)}>

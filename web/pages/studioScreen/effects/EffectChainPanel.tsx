@@ -12,7 +12,8 @@ import {
 import { useStudio } from '../../../studio/store/studioStore';
 import { Button } from '../../../ui/Button';
 import { EmptyState } from '../../../ui/EmptyState';
-import { SaveIcon } from '../../../ui/icons';
+import { PluginsIcon, SaveIcon } from '../../../ui/icons';
+import { addWebPluginByUrl } from './addWebPluginFlow';
 import { usePluginCatalogue } from '../../settings/plugins/usePluginCatalogue';
 import { EffectCard } from './EffectCard';
 import { useEffectClipboard } from './effectClipboard';
@@ -68,6 +69,10 @@ export function EffectChainPanel({ owner, title }: { owner: ChainOwner; title: s
           <Button size="sm" disabled={inserts.length === 0} onClick={() => void saveChainAs(inserts)}>
             <SaveIcon aria-hidden />
             Save chain
+          </Button>
+          <Button size="sm" onClick={() => void addWebPluginByUrl(owner)}>
+            <PluginsIcon aria-hidden />
+            Add plugin by URL
           </Button>
           <EffectPicker plugins={plugins} onPick={pick} />
         </div>

@@ -1,0 +1,4 @@
+export { LoudnessMeter, measureLoudness, loudnessOf, channelWeights } from './loudnessMeter.ts';
+export type { LoudnessReadout, LoudnessMeasurement } from './loudnessMeter.ts';
+export { KWeightingFilter } from './kWeighting.ts';
+export { TruePeakFollower } from './truePeak.ts';
