@@ -35,7 +35,14 @@ export async function benchGenerator(): Promise<void> {
     seed: 7,
   });
   if (!checked.ok) throw new Error(checked.error);
-  const song = () => Promise.resolve(renderAudio(checked.request));
+  // CPU time of the song as well: on a machine shared with other work it shows what the wall clock hides.
+  let songCpuMs = 0;
+  const song = () => {
+    const before = process.cpuUsage().user;
+    renderAudio(checked.request);
+    songCpuMs += (process.cpuUsage().user - before) / 1000;
+    return Promise.resolve();
+  };
   const oscillator = () => Promise.resolve(plainOscillator());
   const [songMs, oscillatorMs] = await timeInTurn(ROUNDS, [song, oscillator]);
   const songP50 = percentiles(songMs!).p50;
@@ -43,7 +50,7 @@ export async function benchGenerator(): Promise<void> {
   const realtime = (ms: number) => ((SECONDS * 1000) / ms).toFixed(1);
   console.log('Local generator, 60 s of stereo audio at 44.1 kHz');
   console.log(
-    `song ${songP50.toFixed(0)} ms (×${realtime(songP50)} realtime, goal ×20)   ` +
+    `song ${songP50.toFixed(0)} ms (×${realtime(songP50)} realtime, goal ×20; CPU ×${realtime(songCpuMs / ROUNDS)})   ` +
       `plain oscillator, same mixdown ${oscillatorP50.toFixed(0)} ms (×${realtime(oscillatorP50)} realtime)   ` +
       `song / oscillator ×${(songP50 / oscillatorP50).toFixed(1)}`,
   );

@@ -23,6 +23,7 @@ const SettingsPage = lazyPage(() => import('../pages/settings/SettingsPage'), 'S
 const PluginSettingsPage = lazyPage(() => import('../pages/settings/PluginSettingsPage'), 'PluginSettingsPage');
 const StudioPage = lazyPage(() => import('../pages/studioScreen/StudioPage'), 'StudioPage');
 const GeneratePage = lazyPage(() => import('../pages/generate/GeneratePage'), 'GeneratePage');
+const AiMusiciansPage = lazyPage(() => import('../pages/musicians/AiMusiciansPage'), 'AiMusiciansPage');
 const DashboardPage = lazyPage(() => import('../pages/dashboard/DashboardPage'), 'DashboardPage');
 const SoundsPage = lazyPage(() => import('../pages/sounds/SoundsPage'), 'SoundsPage');
 const DiscoverPage = lazyPage(() => import('../pages/sounds/DiscoverPage'), 'DiscoverPage');
@@ -33,7 +34,6 @@ const signedIn = (page: ReactNode) => <RequireAuth>{page}</RequireAuth>;
 
 /** Pages that later work fills in: titled, saying what they will hold, behind sign-in until then. */
 const PLACEHOLDERS: [path: string, title: string, purpose: string][] = [
-  ['/ai-musicians', 'AI Musicians', 'Virtual players with their own style, to play parts for your songs.'],
   ['/agent', 'AI Agent', 'An assistant that arranges, mixes and edits your project when you ask in words.'],
   ['/teams', 'Teams', 'The people you make music with, and the projects you share with them.'],
 ];
@@ -76,6 +76,7 @@ export const appRoutes: RouteObject[] = [
       { path: '/discover', element: signedIn(<DiscoverPage />) },
       { path: '/s/:id', element: <SharedGenerationPage /> },
       { path: '/generate', element: signedIn(<GeneratePage />) },
+      { path: '/ai-musicians', element: signedIn(<AiMusiciansPage />) },
       ...PLACEHOLDERS.map(([path, title, purpose]) => ({
         path,
         element: signedIn(<PlaceholderPage title={title} purpose={purpose} />),

@@ -1,5 +1,6 @@
 // The interface's one service worker, at scope "/": push notifications. Other offline work (the
 // audio cache) joins this worker instead of registering a second one over the same scope.
+importScripts('/audio-cache-sw.js');
 self.addEventListener('install', () => self.skipWaiting());
 self.addEventListener('activate', (event) => event.waitUntil(self.clients.claim()));
 

@@ -9,8 +9,11 @@ export function Slider({
   range,
   format = String,
   orientation = 'horizontal',
+  caption = label,
 }: {
   label: string;
+  /** The visible name, when the accessible one says more than the surroundings need (defaults to `label`). */
+  caption?: string;
   value: number;
   onChange: (value: number) => void;
   range: ParameterRange;
@@ -21,7 +24,7 @@ export function Slider({
   return (
     <div className={vertical ? 'inline-flex flex-col items-center gap-1' : 'flex flex-col gap-1'}>
       <div className="flex justify-between gap-2 text-xs text-fg-muted" aria-hidden="true">
-        <span>{label}</span>
+        <span>{caption}</span>
         {!vertical && <span className="tabular-nums">{format(value)}</span>}
       </div>
       <RadixSlider.Root

@@ -59,7 +59,7 @@ const CINEMATIC_PROGRESSIONS: Record<Mode, number[][]> = {
 type StyleEntry = Omit<Style, 'genre'>;
 
 const STYLES: Record<string, StyleEntry> = {
-  electronic: {
+  Electronic: {
     bpm: 124,
     mode: 'minor',
     drums: 'four-on-the-floor',
@@ -71,7 +71,7 @@ const STYLES: Record<string, StyleEntry> = {
     space: 0.3,
     progressions: POP_PROGRESSIONS,
   },
-  'hip hop': {
+  'Hip Hop': {
     bpm: 90,
     mode: 'minor',
     drums: 'boom-bap',
@@ -83,7 +83,7 @@ const STYLES: Record<string, StyleEntry> = {
     space: 0.2,
     progressions: POP_PROGRESSIONS,
   },
-  rock: {
+  Rock: {
     bpm: 120,
     mode: 'major',
     drums: 'backbeat',
@@ -95,7 +95,7 @@ const STYLES: Record<string, StyleEntry> = {
     space: 0.2,
     progressions: POP_PROGRESSIONS,
   },
-  jazz: {
+  Jazz: {
     bpm: 120,
     mode: 'major',
     drums: 'brushes',
@@ -107,7 +107,7 @@ const STYLES: Record<string, StyleEntry> = {
     space: 0.25,
     progressions: JAZZ_PROGRESSIONS,
   },
-  classical: {
+  Classical: {
     bpm: 90,
     mode: 'major',
     drums: 'none',
@@ -119,7 +119,7 @@ const STYLES: Record<string, StyleEntry> = {
     space: 0.45,
     progressions: CINEMATIC_PROGRESSIONS,
   },
-  ambient: {
+  Ambient: {
     bpm: 80,
     mode: 'minor',
     drums: 'none',
@@ -131,7 +131,7 @@ const STYLES: Record<string, StyleEntry> = {
     space: 0.6,
     progressions: CINEMATIC_PROGRESSIONS,
   },
-  pop: {
+  Pop: {
     bpm: 110,
     mode: 'major',
     drums: 'backbeat',
@@ -143,7 +143,7 @@ const STYLES: Record<string, StyleEntry> = {
     space: 0.25,
     progressions: POP_PROGRESSIONS,
   },
-  'r&b': {
+  'R&B': {
     bpm: 85,
     mode: 'minor',
     drums: 'half-time',
@@ -155,7 +155,7 @@ const STYLES: Record<string, StyleEntry> = {
     space: 0.3,
     progressions: JAZZ_PROGRESSIONS,
   },
-  country: {
+  Country: {
     bpm: 110,
     mode: 'major',
     drums: 'backbeat',
@@ -167,7 +167,7 @@ const STYLES: Record<string, StyleEntry> = {
     space: 0.2,
     progressions: CINEMATIC_PROGRESSIONS,
   },
-  folk: {
+  Folk: {
     bpm: 100,
     mode: 'major',
     drums: 'brushes',
@@ -179,7 +179,7 @@ const STYLES: Record<string, StyleEntry> = {
     space: 0.3,
     progressions: CINEMATIC_PROGRESSIONS,
   },
-  orchestral: {
+  Orchestral: {
     bpm: 96,
     mode: 'minor',
     drums: 'half-time',
@@ -191,7 +191,7 @@ const STYLES: Record<string, StyleEntry> = {
     space: 0.5,
     progressions: CINEMATIC_PROGRESSIONS,
   },
-  synthwave: {
+  Synthwave: {
     bpm: 100,
     mode: 'minor',
     drums: 'backbeat',
@@ -203,7 +203,7 @@ const STYLES: Record<string, StyleEntry> = {
     space: 0.4,
     progressions: POP_PROGRESSIONS,
   },
-  'lo-fi': {
+  'Lo-Fi': {
     bpm: 80,
     mode: 'minor',
     drums: 'boom-bap',
@@ -219,19 +219,19 @@ const STYLES: Record<string, StyleEntry> = {
 
 /** Words in a prompt that point at a genre when none was chosen. */
 const GENRE_WORDS: [RegExp, string][] = [
-  [/\b(hip[- ]?hop|rap|trap|boom[- ]?bap)\b/i, 'hip hop'],
-  [/\b(lo-?fi|chillhop)\b/i, 'lo-fi'],
-  [/\b(synthwave|retrowave|80s)\b/i, 'synthwave'],
-  [/\b(house|techno|edm|electro|electronic|trance|dance)\b/i, 'electronic'],
-  [/\b(rock|punk|grunge|metal)\b/i, 'rock'],
-  [/\b(jazz|swing|bebop)\b/i, 'jazz'],
-  [/\b(ambient|drone|soundscape)\b/i, 'ambient'],
-  [/\b(orchestral|cinematic|epic|film score)\b/i, 'orchestral'],
-  [/\b(classical|baroque|piano sonata)\b/i, 'classical'],
-  [/\b(r&b|rnb|soul)\b/i, 'r&b'],
-  [/\b(country|bluegrass)\b/i, 'country'],
-  [/\b(folk|acoustic)\b/i, 'folk'],
-  [/\b(pop)\b/i, 'pop'],
+  [/\b(hip[- ]?hop|rap|trap|boom[- ]?bap)\b/i, 'Hip Hop'],
+  [/\b(lo-?fi|chillhop)\b/i, 'Lo-Fi'],
+  [/\b(synthwave|retrowave|80s)\b/i, 'Synthwave'],
+  [/\b(house|techno|edm|electro|electronic|trance|dance)\b/i, 'Electronic'],
+  [/\b(rock|punk|grunge|metal)\b/i, 'Rock'],
+  [/\b(jazz|swing|bebop)\b/i, 'Jazz'],
+  [/\b(ambient|drone|soundscape)\b/i, 'Ambient'],
+  [/\b(orchestral|cinematic|epic|film score)\b/i, 'Orchestral'],
+  [/\b(classical|baroque|piano sonata)\b/i, 'Classical'],
+  [/\b(r&b|rnb|soul)\b/i, 'R&B'],
+  [/\b(country|bluegrass)\b/i, 'Country'],
+  [/\b(folk|acoustic)\b/i, 'Folk'],
+  [/\b(pop)\b/i, 'Pop'],
 ];
 
 /** Moods and the mode, energy and brightness they lean to. */
@@ -254,20 +254,21 @@ const MOODS: Record<string, { mode: Mode; energy: number; brightness: number }> 
 export function styleFor(genre: string | undefined, prompt: string): Style {
   const named = genre?.toLowerCase().trim();
   const key =
-    (named && named in STYLES ? named : undefined) ??
+    Object.keys(STYLES).find((name) => name.toLowerCase() === named) ??
     GENRE_WORDS.find(([words]) => words.test(genre ?? ''))?.[1] ??
     GENRE_WORDS.find(([words]) => words.test(prompt))?.[1] ??
-    'pop';
+    'Pop';
   return { genre: key, ...(STYLES[key] as StyleEntry) };
 }
 
-/** The mood named by the caller, else the first mood word of the prompt. */
+/** The mood named by the caller, else the first mood word of the prompt, named as the Generate page names moods ("Chill"). */
 export function moodFor(
   mood: string | undefined,
   prompt: string,
 ): { name: string; mode: Mode; energy: number; brightness: number } | undefined {
   const named = mood?.toLowerCase().trim();
-  if (named && named in MOODS) return { name: named, ...(MOODS[named] as (typeof MOODS)[string]) };
-  const word = Object.keys(MOODS).find((m) => new RegExp(`\\b${m}\\b`, 'i').test(prompt));
-  return word ? { name: word, ...(MOODS[word] as (typeof MOODS)[string]) } : undefined;
+  const word =
+    named && named in MOODS ? named : Object.keys(MOODS).find((m) => new RegExp(`\\b${m}\\b`, 'i').test(prompt));
+  const feel = word === undefined ? undefined : MOODS[word];
+  return word && feel ? { name: word.charAt(0).toUpperCase() + word.slice(1), ...feel } : undefined;
 }

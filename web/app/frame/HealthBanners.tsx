@@ -1,6 +1,6 @@
 import { useEffect, useState, useSyncExternalStore } from 'react';
 import { Link } from 'react-router';
-import { CONSENT_KEY, readConsent, writeConsent } from '../../services/diagnostics/consent';
+import { CONSENT_EVENT, CONSENT_KEY, readConsent, writeConsent } from '../../services/diagnostics/consent';
 import { connectionWatch, versionWatch } from '../../services/diagnostics/page';
 import { Button } from '../../ui/Button';
 import { IconButton } from '../../ui/IconButton';
@@ -8,7 +8,8 @@ import { CloseIcon } from '../../ui/icons';
 import { Spinner } from '../../ui/Spinner';
 
 /** Banners float above the page, so showing one never moves what the user is working on. */
-const FLOATING = 'pointer-events-auto flex items-center gap-3 rounded-lg border px-4 py-2 text-sm shadow-lg';
+const FLOATING =
+  'pointer-events-auto flex max-w-md items-center gap-3 rounded-lg border px-3 py-1.5 text-sm leading-tight shadow-lg';
 
 /** The live-update connection, shown only while it is lost: collaborators and notifications pause. */
 function ConnectionBanner() {
@@ -17,8 +18,10 @@ function ConnectionBanner() {
     return (
       <div role="status" className={`${FLOATING} border-line bg-raised`}>
         <Spinner className="text-accent" />
-        <span className="font-medium">Reconnecting…</span>
-        <span className="text-fg-muted">retrying for {retryCount}s</span>
+        <span className="flex flex-col">
+          <span className="font-medium">Reconnecting…</span>
+          <span className="text-xs text-fg-muted">retrying for {retryCount}s</span>
+        </span>
       </div>
     );
   }
@@ -26,8 +29,10 @@ function ConnectionBanner() {
     return (
       <div role="status" className={`${FLOATING} border-warning-text/50 bg-raised`}>
         <span className="size-2 rounded-full bg-warning-text" aria-hidden />
-        <span className="font-medium">Live updates offline</span>
-        <span className="text-fg-muted">editing still works; collaborators and notifications are paused</span>
+        <span className="flex flex-col">
+          <span className="font-medium">Live updates offline</span>
+          <span className="text-xs text-fg-muted">editing still works; collaborators and notifications are paused</span>
+        </span>
       </div>
     );
   }
@@ -41,8 +46,10 @@ function UpdateBanner() {
   if (!available || dismissed) return null;
   return (
     <div role="status" className={`${FLOATING} border-accent/50 bg-raised`}>
-      <span className="font-medium">A new version of Quorvale is available</span>
-      <span className="text-fg-muted">save your work first</span>
+      <span className="flex flex-col">
+        <span className="font-medium">A new version of Quorvale is available</span>
+        <span className="text-xs text-fg-muted">save your work first</span>
+      </span>
       <Button size="sm" variant="primary" onClick={() => location.reload()}>
         Reload
       </Button>
@@ -53,7 +60,8 @@ function UpdateBanner() {
 
 export function HealthBanners() {
   return (
-    <div className="pointer-events-none fixed inset-x-0 top-2 z-50 flex flex-col items-center gap-2 px-2">
+    // In the middle of the pages' header bar, clear of its title, search and account buttons.
+    <div className="pointer-events-none fixed inset-x-0 top-1 z-50 flex flex-col items-center gap-2 px-2">
       <ConnectionBanner />
       <UpdateBanner />
     </div>
@@ -68,11 +76,15 @@ export function ConsentBanner() {
   useEffect(() => {
     if (readConsent() !== null) return;
     const timer = setTimeout(() => setOpen(readConsent() === null), CONSENT_DELAY_MS);
-    const answeredElsewhere = (event: StorageEvent) => event.key === CONSENT_KEY && setOpen(false);
-    window.addEventListener('storage', answeredElsewhere);
+    // Answered in another tab, or elsewhere in this one: the question is settled.
+    const answered = () => setOpen(readConsent() === null);
+    const onStorage = (event: StorageEvent) => event.key === CONSENT_KEY && answered();
+    window.addEventListener(CONSENT_EVENT, answered);
+    window.addEventListener('storage', onStorage);
     return () => {
       clearTimeout(timer);
-      window.removeEventListener('storage', answeredElsewhere);
+      window.removeEventListener(CONSENT_EVENT, answered);
+      window.removeEventListener('storage', onStorage);
     };
   }, []);
   if (!open) return null;

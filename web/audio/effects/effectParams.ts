@@ -276,6 +276,13 @@ export const PROCESSOR_PARAMS = {
   'pitch-shift-processor': EFFECT_PARAMS['pitch-shift'],
   'spectral-gate-processor': { reduction: unit(0.5), declick: unit(0) },
   'reverb-processor': REVERB_AUDIO_RANGES,
+  'autotune-processor': {
+    key: EFFECT_PARAMS['vocal-tuning'].key,
+    scale: EFFECT_PARAMS['vocal-tuning'].scale,
+    strength: unit(0.8),
+    retuneMs: [50, 1, 500],
+    semitones: EFFECT_PARAMS['vocal-tuning'].semitones,
+  },
 } as const satisfies Record<string, ParamTable>;
 
 export type ProcessorName = keyof typeof PROCESSOR_PARAMS;

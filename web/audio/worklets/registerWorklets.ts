@@ -1,6 +1,7 @@
 // Adds every audio-worklet processor module to an audio context, once per context. Each module is
 // bundled by Vite into one self-contained file with an absolute address, which loads the same from
 // the development server and from the desktop shell's app://localhost/.
+import autotune from './autotune-processor.ts?worker&url';
 import beatRepeat from './beat-repeat-processor.ts?worker&url';
 import bitcrush from './bitcrush-processor.ts?worker&url';
 import dyneqDetector from './dyneq-detector-processor.ts?worker&url';
@@ -23,6 +24,7 @@ export const WORKLET_MODULE_URLS: readonly string[] = [
   pitchShift,
   spectralGate,
   reverb,
+  autotune,
 ];
 
 const registrations = new WeakMap<BaseAudioContext, Promise<boolean>>();

@@ -1,7 +1,7 @@
 import { useQuery } from '@tanstack/react-query';
 import { useEffect, useId, useState } from 'react';
 import { useSearchParams } from 'react-router';
-import { listMusicians, musicianHint, roleLabel } from '../../services/backend/musicians';
+import { addCollaboration, listMusicians, musicianHint, roleLabel } from '../../services/backend/musicians';
 import { generatePreferences } from '../../services/generation/preferences';
 import {
   clampMusicDuration,
@@ -214,7 +214,13 @@ export function GeneratePage() {
       musician: musician ? musicianHint(musician) : undefined,
     };
     const request = music ? musicRequest(choices) : soundEffectRequest(text, seconds);
-    if (await generator.run(request, details)) historyChanged();
+    if (!(await generator.run(request, details))) return;
+    historyChanged();
+    if (music && musician) {
+      const counted = await addCollaboration(musician);
+      if (!counted.ok) console.warn(counted.message);
+      void musicians.refetch();
+    }
   };
 
   const refine = () => {
@@ -301,7 +307,7 @@ export function GeneratePage() {
               />
             )}
 
-            <div className="grid grid-cols-2 gap-3 sm:grid-cols-3 xl:grid-cols-6">
+            <div className="grid grid-cols-2 gap-3 sm:grid-cols-3 2xl:grid-cols-6">
               {music && (
                 <Select
                   label="Model"
@@ -406,12 +412,12 @@ export function GeneratePage() {
           </form>
 
           {generator.failure && !busy && (
-            <div
-              role="alert"
-              className="flex items-start gap-2 rounded-lg border border-danger/50 bg-panel p-3 text-sm"
-            >
+            <div role="alert" className="flex items-start gap-2 rounded-lg border border-danger/50 bg-panel p-3">
               <WarningIcon aria-hidden className="mt-0.5 size-4 shrink-0 text-danger-text" />
-              <p className="text-fg">{generator.failure}</p>
+              <div className="flex flex-col gap-0.5">
+                <p className="text-sm font-semibold text-fg">{generator.failure.title}</p>
+                <p className="text-sm text-fg-muted">{generator.failure.description}</p>
+              </div>
             </div>
           )}
 

@@ -3,12 +3,13 @@ import { compileChips, type ChipSelection } from '../../services/generation/requ
 import { CHIP_GROUP_LABELS, CHIP_GROUPS, type ChipGroup } from '../../services/generation/vocabulary';
 import { Button } from '../../ui/Button';
 import { classes } from '../../ui/classes';
-import { AddIcon } from '../../ui/icons';
+import { AddIcon, ChevronDownIcon, ChevronRightIcon } from '../../ui/icons';
 
 const GROUPS = Object.keys(CHIP_GROUPS) as ChipGroup[];
 
-/** Chips in four groups that compile into a sentence the user adds to the prompt. */
+/** Chips in four groups that compile into a sentence the user adds to the prompt; folded until asked for. */
 export function PromptBuilder({ onAdd, disabled }: { onAdd: (text: string) => void; disabled?: boolean }) {
+  const [open, setOpen] = useState(false);
   const [selection, setSelection] = useState<ChipSelection>({});
   const compiled = compileChips(selection);
   const toggle = (group: ChipGroup, chip: string) =>
@@ -20,8 +21,30 @@ export function PromptBuilder({ onAdd, disabled }: { onAdd: (text: string) => vo
       };
     });
 
+  if (!open) {
+    return (
+      <button
+        type="button"
+        aria-expanded={false}
+        onClick={() => setOpen(true)}
+        className="flex items-center gap-1 self-start text-xs font-medium text-fg-muted hover:text-fg"
+      >
+        <ChevronRightIcon aria-hidden className="size-3.5" />
+        Prompt builder: instruments, mood, tempo feel, texture
+      </button>
+    );
+  }
   return (
     <section aria-label="Prompt builder" className="flex flex-col gap-2">
+      <button
+        type="button"
+        aria-expanded
+        onClick={() => setOpen(false)}
+        className="flex items-center gap-1 self-start text-xs font-medium text-fg-muted hover:text-fg"
+      >
+        <ChevronDownIcon aria-hidden className="size-3.5" />
+        Prompt builder
+      </button>
       {GROUPS.map((group) => (
         <div
           key={group}

@@ -10,6 +10,7 @@ import { pendingGenerations } from '../../services/generation/pendingGenerations
 import { generatePreferences } from '../../services/generation/preferences';
 import type { GenerationRequest } from '../../services/generation/request';
 import { RESULT_MESSAGES, resultAddress } from '../../services/generation/results';
+import { showErrorWithHelp } from '../../services/diagnostics/page';
 import { mediaUrlSigner } from '../../studio/media/mediaUrls';
 import { showNotice } from '../../ui/notices';
 import { failureNotice, type GenerationNotice } from './generationNotices';
@@ -60,8 +61,12 @@ export interface RunDetails {
 
 export type GeneratorStatus = 'idle' | 'checking' | 'generating';
 
-function showFailure(notice: GenerationNotice | null): void {
-  if (notice) showNotice({ kind: notice.kind, title: notice.title, description: notice.description });
+/** Error notices carry their help topic; the call itself already reported the failure. */
+function showFailure(notice: GenerationNotice | null, error: Error): void {
+  if (!notice) return;
+  if (notice.topic) {
+    showErrorWithHelp(notice.title, { topic: notice.topic, description: notice.description, error, report: false });
+  } else showNotice({ kind: notice.kind, title: notice.title, description: notice.description });
 }
 
 async function playable(address: string): Promise<string> {
@@ -89,19 +94,25 @@ function itemFromRow(row: GenerationRow, playableAddress: string): GeneratedItem
 }
 
 function itemFromReply(reply: GenerationReply, request: GenerationRequest, details: RunDetails, address: string) {
-  const metadata = reply.metadata ?? {};
-  const display = generationDisplay({ prompt: details.prompt, metadata: { ...request.metadata, ...metadata } });
+  // What was made (the reply's fields, then its metadata) wins over what was asked for.
+  const made = Object.fromEntries(
+    Object.entries({ title: reply.title, bpm: reply.bpm, key: reply.key, genre: reply.genre, mood: reply.mood }).filter(
+      ([, value]) => value !== undefined,
+    ),
+  );
+  const metadata = { ...request.metadata, title: request.title, ...reply.metadata, ...made };
+  const display = generationDisplay({ prompt: details.prompt, metadata });
   return {
     id: reply.generationId ?? request.requestId,
     prompt: details.prompt,
     address,
-    title: request.title ?? display.title,
+    title: display.title,
     kind: request.kind,
     duration: reply.duration ?? display.duration ?? request.duration,
-    bpm: display.bpm ?? details.bpm,
-    key: display.key ?? details.key,
-    genre: display.genre ?? details.genre,
-    mood: display.mood ?? details.mood,
+    bpm: display.bpm,
+    key: display.key,
+    genre: display.genre,
+    mood: display.mood,
     isLocal: reply.isDemo === true || display.isLocal,
     recovered: reply.recovered === true,
     notStored: reply.notStored === true,
@@ -116,7 +127,7 @@ export function useGenerator(userId: string | null) {
   const [status, setStatus] = useState<GeneratorStatus>('idle');
   const [items, setItems] = useState<GeneratedItem[]>([]);
   const [current, setCurrent] = useState<GeneratedItem | null>(null);
-  const [failure, setFailure] = useState<string | null>(null);
+  const [failure, setFailure] = useState<{ title: string; description: string } | null>(null);
   const [startedAt, setStartedAt] = useState<number | null>(null);
   const controller = useRef<AbortController | null>(null);
   const busy = useRef(false);
@@ -188,16 +199,16 @@ export function useGenerator(userId: string | null) {
       try {
         const { data, error } = await invokeGeneration(request, abort.signal);
         if (error || !data) {
-          const notice = failureNotice(error ?? new Error(RESULT_MESSAGES.noAudio));
-          showFailure(notice);
-          if (notice)
-            setFailure(notice.kind === 'error' ? `${notice.title}: ${notice.description}` : notice.description);
+          const failure = error ?? new Error(RESULT_MESSAGES.noAudio);
+          const notice = failureNotice(failure);
+          showFailure(notice, failure);
+          if (notice) setFailure({ title: notice.title, description: notice.description });
           return false;
         }
         const address = resultAddress(data);
         if (!address) {
           showNotice({ kind: 'error', title: RESULT_MESSAGES.noAudio });
-          setFailure(RESULT_MESSAGES.noAudio);
+          setFailure({ title: RESULT_MESSAGES.noAudio, description: 'The service answered without audio.' });
           return false;
         }
         const base = itemFromReply(data, request, details, address);

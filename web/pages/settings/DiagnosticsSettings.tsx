@@ -16,6 +16,13 @@ import { showNotice } from '../../ui/notices';
 
 const CONSENT_TEXT = { accepted: 'accepted', declined: 'declined', none: 'not answered yet' } as const;
 
+/** The account's choice applies only where the browser's cookie answer allows analytics too. */
+const CONSENT_LIMIT = {
+  accepted: undefined,
+  declined: 'This browser declined analytics cookies, so it sends no usage counts either way.',
+  none: 'Nothing is sent from this browser until its cookie question is answered.',
+} as const;
+
 function time(iso: string): string {
   const date = new Date(iso);
   return Number.isNaN(date.getTime()) ? iso : date.toLocaleString();
@@ -59,6 +66,7 @@ export function DiagnosticsSettings() {
   const share = pending ?? !(optOut.data ?? false);
   const summary = diagnosticsSummary();
   const local = recentErrors(10);
+  const consent = readConsent() ?? 'none';
 
   const choose = async (next: boolean) => {
     if (!userId) return;
@@ -95,9 +103,10 @@ export function DiagnosticsSettings() {
         disabled={!userId || optOut.isPending}
         onCheckedChange={(next) => void choose(next)}
       />
+      {CONSENT_LIMIT[consent] && <p className="-mt-2 text-xs text-fg-subtle">{CONSENT_LIMIT[consent]}</p>}
       <dl className="grid grid-cols-[auto_1fr] gap-x-4 gap-y-1 text-xs">
         <dt className="text-fg-subtle">Cookie answer</dt>
-        <dd>{CONSENT_TEXT[readConsent() ?? 'none']}</dd>
+        <dd>{CONSENT_TEXT[consent]}</dd>
         <dt className="text-fg-subtle">Error reports</dt>
         <dd>{summary.telemetryOff ? 'off on this computer' : 'sent, with personal data removed'}</dd>
         <dt className="text-fg-subtle">Version</dt>

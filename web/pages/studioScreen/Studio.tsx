@@ -11,6 +11,7 @@ import { AddIcon, EffectsIcon, GenerateIcon, ImportAudioIcon, WaveformIcon } fro
 import { AddTrackMenu } from './AddTrackMenu';
 import { EffectsView } from './effects/EffectsView';
 import { HistoryControls } from './HistoryControls';
+import { MixerView } from './mixer/MixerView';
 import { PresenceBar } from './presence/PresenceBar';
 import { ProjectMenu } from './projectMenu/ProjectMenu';
 import { SaveControls } from './save/SaveControls';
@@ -91,6 +92,7 @@ function ViewContent({ view, onImport, effectsOwner, onOpenEffects }: ViewProps)
       <TrackList onOpenEffects={(trackId) => onOpenEffects({ trackId })} />
     );
   if (view === 'fx') return <EffectsView owner={effectsOwner} onOwnerChange={onOpenEffects} />;
+  if (view === 'mixer') return <MixerView />;
   const label = STUDIO_VIEWS.find(([id]) => id === view)?.[1];
   return (
     <EmptyState

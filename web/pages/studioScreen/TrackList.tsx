@@ -4,46 +4,12 @@ import { addClipToTrack, deleteTrack, duplicateTrack, updateTrack } from '../../
 import { classes } from '../../ui/classes';
 import { IconButton } from '../../ui/IconButton';
 import { AddIcon, DeleteIcon, DuplicateIcon, EffectsIcon } from '../../ui/icons';
-import { Tooltip } from '../../ui/Tooltip';
+import { ClipBox } from './clips/ClipBox';
+import { StateButton } from './StateButton';
 
 const PIXELS_PER_SECOND = 16;
 const RULER_STEP_SECONDS = 4;
 const seconds = (value: number) => `${Math.round(value * 100) / 100}s`;
-
-/** The M and S buttons of a track header: lit in the studio's mute and solo colours while on. */
-function StateButton({
-  letter,
-  label,
-  on,
-  onColour,
-  onToggle,
-}: {
-  letter: string;
-  label: string;
-  on: boolean;
-  onColour: string;
-  onToggle: () => void;
-}) {
-  return (
-    <Tooltip content={label}>
-      <button
-        type="button"
-        aria-label={label}
-        aria-pressed={on}
-        onClick={(event) => {
-          event.stopPropagation();
-          onToggle();
-        }}
-        className={classes(
-          'h-5 w-6 rounded text-2xs font-bold transition-colors',
-          on ? `${onColour} text-on-state` : 'border border-line bg-canvas text-fg-muted hover:bg-hover hover:text-fg',
-        )}
-      >
-        {letter}
-      </button>
-    </Tooltip>
-  );
-}
 
 function TrackHeader({ track, onOpenEffects }: { track: Track; onOpenEffects: () => void }) {
   const playable = track.type === 'audio' || track.type === 'midi';
@@ -119,17 +85,7 @@ function TrackRow({
         style={{ minWidth: laneWidth }}
       >
         {clips.map((clip) => (
-          <li
-            key={clip.id}
-            className="absolute inset-y-1 flex items-start overflow-hidden rounded border border-black/20 px-1.5 py-0.5 text-2xs font-medium whitespace-nowrap text-[#0b0d10]"
-            style={{
-              left: clip.startTime * PIXELS_PER_SECOND,
-              width: Math.max(24, clip.duration * PIXELS_PER_SECOND),
-              backgroundColor: clip.color,
-            }}
-          >
-            {clip.name} · {seconds(clip.startTime)}–{seconds(clip.startTime + clip.duration)}
-          </li>
+          <ClipBox key={clip.id} clip={clip} trackId={track.id} pixelsPerSecond={PIXELS_PER_SECOND} />
         ))}
       </ul>
     </li>

@@ -40,6 +40,12 @@ export interface GenerationReply {
   userMessage?: string;
   error?: string;
   code?: string;
+  /** What was made, when the function says. */
+  title?: string;
+  bpm?: number;
+  key?: string;
+  genre?: string;
+  mood?: string;
   /** Made by a local stand-in rather than the hosted service. */
   isDemo?: boolean;
   metadata?: Record<string, unknown>;

@@ -165,3 +165,9 @@ export function recallMixerScene(project: Project, sceneId: string): Outcome {
     },
   };
 }
+
+/** The master fader, 0..4 linear; non-finite values are ignored. */
+export function setMasterVolume(volume: number): Outcome {
+  if (!Number.isFinite(volume)) return nothing;
+  return { description: 'Master volume', recipe: (draft) => void (draft.masterVolume = finiteIn(volume, 0, 4, 0)) };
+}

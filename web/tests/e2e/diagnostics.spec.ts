@@ -79,6 +79,13 @@ test('a refresh token in an error message arrives redacted at the backend', asyn
     return token;
   });
   expect(refreshToken.length).toBeGreaterThan(20);
+  // The settings page lists the error as this page recorded it: redacted.
+  await page.getByRole('link', { name: 'Settings' }).click();
+  const panel = page.getByRole('region', { name: 'Privacy and diagnostics' });
+  await expect(panel).toContainText('Error: Token refresh failed for <redacted>');
+  await expect(panel.getByRole('switch', { name: 'Share usage analytics' })).toBeChecked();
+  await page.getByRole('button', { name: 'Dismiss guide' }).click();
+  await panel.screenshot({ path: 'test-results/diagnostics-settings.png' });
   // Leaving the page sends what is queued at once, as a beacon (which carries no session).
   await page.goto('about:blank');
   let messages: string[] = [];

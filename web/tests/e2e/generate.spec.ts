@@ -28,9 +28,11 @@ async function scripts(method: 'POST' | 'GET' | 'DELETE', script?: Script) {
 async function openGeneratePage(page: Page, prefix: string): Promise<string> {
   const email = freshEmail(prefix);
   const userId = await createAccount(email);
+  await page.setViewportSize({ width: 1440, height: 900 });
+  await page.addInitScript((key) => localStorage.setItem(key, 'done'), `qv_first_run_v1:${userId}`);
   await signInThroughPage(page, email);
   await page.goto(appUrl('/generate'));
-  await expect(page.getByRole('heading', { name: 'Generate', exact: true })).toBeVisible();
+  await expect(page.getByRole('heading', { level: 1, name: 'Generate' })).toBeVisible();
   return userId;
 }
 
@@ -50,6 +52,7 @@ test('a prompt becomes a song that plays here, is saved to the library and opens
   await page.getByLabel('Duration (s)').fill('8');
   await page.getByRole('button', { name: 'Generate song' }).click();
   await expect(page.getByRole('progressbar', { name: 'Generating song' })).toBeVisible();
+  await page.getByRole('progressbar', { name: 'Generating song' }).scrollIntoViewIfNeeded();
   await page.screenshot({ path: 'test-results/generate-generating.png' });
 
   await expect(page.getByText('Track generated')).toBeVisible({ timeout: 30_000 });
@@ -57,6 +60,7 @@ test('a prompt becomes a song that plays here, is saved to the library and opens
   await expect(position).toHaveAttribute('data-loaded', 'true');
   await expect(page.getByRole('button', { name: /^Pause / })).toBeVisible();
   await expect.poll(async () => Number(await position.getAttribute('aria-valuenow'))).toBeGreaterThan(0.5);
+  await position.scrollIntoViewIfNeeded();
   await page.screenshot({ path: 'test-results/generate-playing.png' });
 
   await page.getByRole('button', { name: 'Save to library' }).click();
@@ -102,6 +106,24 @@ test('a time-out whose row completes later is recovered, with one request at the
   expect(await pendingEntries(page)).toEqual([]);
 });
 
+test('a generation still running when the page reloads is found on the next opening', async ({ page }) => {
+  await openGeneratePage(page, 'reload');
+  await scripts('POST', { reply: 'never', completeAfterMs: 1500 });
+  await page.getByLabel('Prompt', { exact: true }).fill('Rain on a tin roof');
+  await page.getByRole('radio', { name: 'Sound effects' }).click();
+  await page.getByLabel('Duration (s)').fill('2');
+  await page.getByRole('button', { name: 'Generate sound effect' }).click();
+  await expect.poll(async () => (await scripts('GET'))?.received.length).toBe(1);
+  expect(await pendingEntries(page)).toHaveLength(1);
+
+  await page.reload();
+  await expect(page.getByText('Your interrupted generation is ready')).toBeVisible({ timeout: 20_000 });
+  await expect(page.getByText('Recovered', { exact: true })).toBeVisible();
+  await expect(page.getByRole('slider', { name: /^Position in / })).toHaveAttribute('data-loaded', 'true');
+  expect(await pendingEntries(page)).toEqual([]);
+  expect((await scripts('GET'))?.received).toHaveLength(1);
+});
+
 test('a 402 shows its notice at once; a generator failure shows its error; neither leaves anything pending', async ({
   page,
 }) => {
@@ -117,7 +139,9 @@ test('a 402 shows its notice at once; a generator failure shows its error; neith
 
   await scripts('POST', { generatorError: 'The arranger ran out of sections' });
   await page.getByRole('button', { name: 'Generate song' }).click();
-  await expect(page.getByRole('alert').filter({ hasText: 'The arranger ran out of sections' })).toBeVisible();
+  const failure = page.getByRole('alert').filter({ hasText: 'The arranger ran out of sections' });
+  await expect(failure).toBeVisible();
+  await failure.scrollIntoViewIfNeeded();
   await page.screenshot({ path: 'test-results/generate-failed.png' });
   expect(await pendingEntries(page)).toEqual([]);
   expect((await scripts('GET'))?.received).toHaveLength(2);
@@ -133,4 +157,28 @@ test('a 402 shows its notice at once; a generator failure shows its error; neith
   await page.getByLabel('Duration (s)').blur();
   await expect(page.getByLabel('Duration (s)')).toHaveValue('300');
   expect((await scripts('GET'))?.received).toHaveLength(2);
+});
+
+test('an AI musician created on its page plays along on the Generate page while active', async ({ page }) => {
+  await openGeneratePage(page, 'musician');
+  await page.goto(appUrl('/ai-musicians'));
+  await expect(page.getByText('No AI musicians yet')).toBeVisible();
+  await page.getByLabel('Name').fill('Mara');
+  await page.getByLabel('Style').fill('tight funk pocket');
+  await page.getByRole('button', { name: 'Create' }).click();
+  await expect(page.getByText('Created AI musician: Mara')).toBeVisible();
+  const card = page.getByRole('listitem', { name: 'Mara' });
+  await expect(card.getByText('Producer')).toBeVisible();
+  await page.screenshot({ path: 'test-results/ai-musicians.png' });
+
+  await page.getByRole('link', { name: 'Generate' }).first().click();
+  await page.getByRole('combobox', { name: 'Collaborator' }).click();
+  await expect(page.getByRole('option', { name: 'Mara · Producer' })).toBeVisible();
+  await page.keyboard.press('Escape');
+
+  await page.goto(appUrl('/ai-musicians'));
+  await card.getByRole('switch', { name: 'Active' }).click();
+  await expect(card.getByRole('switch', { name: 'Active' })).not.toBeChecked();
+  await page.goto(appUrl('/generate'));
+  await expect(page.getByRole('combobox', { name: 'Collaborator' })).toHaveText('No active AI musicians');
 });

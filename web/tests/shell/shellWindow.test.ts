@@ -71,6 +71,7 @@ describe.skipIf(!ready)('the interface in the desktop shell window', () => {
   it('scans the fixture plug-ins through the real plugin host and lists what failed', async () => {
     await shell.navigate('app://localhost/settings/plugins');
     await shell.waitForText('Scan to find CLAP and VST3 plugins installed on this computer.');
+    await shell.declineCookies();
 
     await shell.type('//input', fixturePlugins);
     await shell.click(button('Add'));
@@ -146,6 +147,7 @@ describe.skipIf(!shellReady)('the studio in the desktop shell window, signed in 
     const window = shell as ShellSession;
     await window.navigate('app://localhost/auth');
     await window.waitForText('Log in to Quorvale');
+    await window.declineCookies();
     await window.type("//input[@type='email']", email);
     await window.type("//input[@type='password']", password);
     await window.click(button('Log in'));

@@ -71,6 +71,19 @@ export class ShellSession {
     })) as string;
   }
 
+  /**
+   * Answers the interface's cookie question as a visitor who declined, so that its banner covers
+   * nothing a test clicks; the answer stays in the window's storage for the session.
+   */
+  async declineCookies(): Promise<void> {
+    await this.command('POST', '/execute/sync', {
+      script:
+        "localStorage.setItem('quorvale-cookie-consent', 'declined');" +
+        "window.dispatchEvent(new CustomEvent('quorvale:cookie-consent', { detail: 'declined' }));",
+      args: [],
+    });
+  }
+
   /** Waits until the page shows `expected`; returns the page's text at that moment. */
   async waitForText(expected: string | RegExp, timeoutMs = 30_000): Promise<string> {
     const deadline = Date.now() + timeoutMs;

@@ -166,9 +166,10 @@ export function playScore(
   brightness: number,
   frames: number,
   random: Random,
-): Record<PartName, Float32Array> {
+): Partial<Record<PartName, Float32Array>> {
+  // Parts with nothing to play get no buffer of the song's length (a long song's parts are large).
   const parts = Object.fromEntries(
-    (Object.keys(score) as PartName[]).map((name) => [name, new Float32Array(frames)]),
+    (Object.keys(score) as PartName[]).map((name) => [name, new Float32Array(score[name].length > 0 ? frames : 0)]),
   ) as Record<PartName, Float32Array>;
   const drums = random.fork('drum-sounds');
   for (const hit of score.drums) playDrum(parts.drums, hit, drums);
@@ -185,5 +186,5 @@ export function playScore(
     for (const note of score.lead) playSubtractive(parts.lead, note, lead, tones);
   }
   sing(parts.vocal, score.vocal, random.fork('singer'));
-  return parts;
+  return Object.fromEntries(Object.entries(parts).filter(([, buffer]) => buffer.length > 0));
 }

@@ -231,6 +231,6 @@ export function playHat(
     const higher = high - previousHigh;
     previous = white;
     previousHigh = high;
-    buffer[frame] = (buffer[frame] as number) + higher * 0.25 * Math.exp(-t / decay) * velocity;
+    buffer[frame] = (buffer[frame] as number) + higher * 0.18 * Math.exp(-t / decay) * velocity;
   }
 }

@@ -18,7 +18,7 @@ import {
   setEffectParameter,
   toggleEffectBypass,
 } from '../../../studio/store/effectActions';
-import { beginUndoGroup, endUndoGroup } from '../../../studio/store/studioStore';
+import { gesture } from '../gesture';
 import { Button } from '../../../ui/Button';
 import { classes } from '../../../ui/classes';
 import { IconButton } from '../../../ui/IconButton';
@@ -38,15 +38,6 @@ import { useWebPluginStatus } from './useWebPluginStatus';
 const DRAG_TYPE = 'application/x-quorvale-insert-index';
 const percent = (value: number) => `${Math.round(value * 100)}%`;
 const BLEND_RANGE = { min: 0, max: 1, step: 0.01 };
-
-/** One gesture on a control (a knob turn, a slider drag) is one undo entry, however many values it passes. */
-function gesture(label: string) {
-  return {
-    onPointerDownCapture: () => beginUndoGroup(label),
-    onPointerUpCapture: endUndoGroup,
-    onLostPointerCapture: endUndoGroup,
-  };
-}
 
 function SnapshotButtons({ owner, insert }: { owner: ChainOwner; insert: EffectInsert }) {
   const [slots, setSlots] = useState<Partial<Record<'A' | 'B', EffectSnapshot>>>({});
