@@ -25,20 +25,20 @@ const StudioPage = lazyPage(() => import('../pages/studioScreen/StudioPage'), 'S
 const GeneratePage = lazyPage(() => import('../pages/generate/GeneratePage'), 'GeneratePage');
 const AiMusiciansPage = lazyPage(() => import('../pages/musicians/AiMusiciansPage'), 'AiMusiciansPage');
 const DashboardPage = lazyPage(() => import('../pages/dashboard/DashboardPage'), 'DashboardPage');
+const SoundsPage = lazyPage(() => import('../pages/sounds/SoundsPage'), 'SoundsPage');
+const DiscoverPage = lazyPage(() => import('../pages/sounds/DiscoverPage'), 'DiscoverPage');
+const SharedGenerationPage = lazyPage(() => import('../pages/share/SharedGenerationPage'), 'SharedGenerationPage');
 const NotFoundPage = lazyPage(() => import('../pages/NotFoundPage'), 'default');
 
 const signedIn = (page: ReactNode) => <RequireAuth>{page}</RequireAuth>;
 
 /** Pages that later work fills in: titled, saying what they will hold, behind sign-in until then. */
 const PLACEHOLDERS: [path: string, title: string, purpose: string][] = [
-  ['/sounds', 'My Sounds', 'Every sound you generate, record or upload, to play, tag and drop into a project.'],
-  ['/discover', 'Discover', 'Sounds and songs other people share, to listen to and build on.'],
   ['/agent', 'AI Agent', 'An assistant that arranges, mixes and edits your project when you ask in words.'],
   ['/teams', 'Teams', 'The people you make music with, and the projects you share with them.'],
 ];
 
 const INFO_PAGES: [path: string, title: string, purpose?: string][] = [
-  ['/s/:id', 'Shared generation', 'This page will play a sound someone generated and shared with you.'],
   [
     '/play/:id',
     'Shared project',
@@ -72,6 +72,9 @@ export const appRoutes: RouteObject[] = [
       { path: '/settings/plugins', element: <PluginSettingsPage /> },
       { path: '/studio', element: signedIn(<StudioPage />) },
       { path: '/dashboard', element: signedIn(<DashboardPage />) },
+      { path: '/sounds', element: signedIn(<SoundsPage />) },
+      { path: '/discover', element: signedIn(<DiscoverPage />) },
+      { path: '/s/:id', element: <SharedGenerationPage /> },
       { path: '/generate', element: signedIn(<GeneratePage />) },
       { path: '/ai-musicians', element: signedIn(<AiMusiciansPage />) },
       ...PLACEHOLDERS.map(([path, title, purpose]) => ({

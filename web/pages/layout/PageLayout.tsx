@@ -32,6 +32,7 @@ import { ThemeMenu } from '../../ui/theme/ThemeMenu';
 import { Tooltip } from '../../ui/Tooltip';
 import { Wordmark } from '../../ui/Wordmark';
 import { FirstRunGuide } from '../firstRun/FirstRunGuide';
+import { PlayerBar } from '../sounds/PlayerBar';
 
 interface NavItem {
   label: string;
@@ -262,6 +263,7 @@ export function PageLayout({
         >
           {children}
         </main>
+        <PlayerBar />
         <FirstRunGuide className={focusMode ? 'left-4' : collapsed ? 'left-4 md:left-18' : 'left-4 md:left-60'} />
       </div>
     </div>

@@ -1,6 +1,7 @@
 /**
- * The `ai_generations` table as the Generate page reads it (the backend writes the rows), and the
- * rules for what a row shows: when it counts as completed or failed, its title, numbers and texts.
+ * The `ai_generations` table as the Generate page, the library, the dashboard and the shared-track
+ * page read it (the backend writes the rows), and the rules for what a row shows: when it counts
+ * as completed or failed, its title, numbers and texts.
  */
 import { readFinite, readRecord, readString, readText, type Fields } from '../readers';
 import { backendClient } from './client';
@@ -10,6 +11,7 @@ export interface GenerationRow {
   id: string;
   requestId: string | null;
   type: string;
+  model: string | null;
   prompt: string;
   status: string;
   resultUrl: string | null;
@@ -20,7 +22,7 @@ export interface GenerationRow {
 
 export type GenerationState = 'completed' | 'failed' | 'unknown';
 
-const COLUMNS = 'id, request_id, type, prompt, status, result_url, error_message, metadata, created_at';
+const COLUMNS = 'id, request_id, type, model, prompt, status, result_url, error_message, metadata, created_at';
 export const GENERATION_TYPES = ['music', 'sound-effects'] as const;
 const UNTITLED = 'Untitled generation';
 const TITLE_CHARACTERS = 60;
@@ -30,6 +32,7 @@ export function readGenerationRow(row: Fields): GenerationRow {
     id: readString(row.id) ?? '',
     requestId: readText(row.request_id) ?? null,
     type: readString(row.type) ?? '',
+    model: readText(row.model) ?? null,
     prompt: readString(row.prompt) ?? '',
     status: readString(row.status) ?? '',
     resultUrl: readText(row.result_url) ?? null,
@@ -112,4 +115,27 @@ export async function uploadGeneratedAudio(userId: string, blob: Blob): Promise<
   const { error } = await bucket.upload(path, blob, { contentType: blob.type || 'audio/mpeg', upsert: false });
   if (error) throw new Error(error.message);
   return bucket.getPublicUrl(path).data.publicUrl;
+}
+
+/** How many generations with a stored result the user has, counted by the backend without reading rows. */
+export async function countGenerations(userId: string): Promise<number> {
+  const { count, error } = await backendClient()
+    .from('ai_generations')
+    .select('id', { count: 'exact', head: true })
+    .eq('user_id', userId)
+    .not('result_url', 'is', null);
+  if (error) throw error;
+  return count ?? 0;
+}
+
+/** A published, completed generation (readable signed out), or null. */
+export async function publicGeneration(id: string): Promise<GenerationRow | null> {
+  const query = backendClient()
+    .from('ai_generations')
+    .select(COLUMNS)
+    .eq('id', id)
+    .eq('is_public', true)
+    .eq('status', 'completed')
+    .maybeSingle();
+  return rowOf(await query, readGenerationRow);
 }

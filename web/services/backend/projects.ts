@@ -2,7 +2,7 @@
  * The `projects` table, as the signed-in user (row-level policies decide what they may read and
  * write). Every call throws the backend's error.
  */
-import { readFlag, readNumber, readString, readText, type Fields } from '../readers';
+import { readFlag, readNumber, readString, readStrings, readText, type Fields } from '../readers';
 import { backendClient } from './client';
 import { changed, rowOf, rowsOf } from './rows';
 
@@ -88,23 +88,53 @@ export async function moveProjectToTeam(id: string, teamId: string | null): Prom
 export interface ProjectSummary {
   id: string;
   name: string;
+  description: string | null;
+  bpm: number;
+  key: string | null;
+  /** The stored column as it is (the studio's reader knows its unit). */
+  duration: unknown;
+  tags: string[];
+  thumbnail_url: string | null;
+  version: number;
+  trackCount: number;
+  created_at: string;
   updated_at: string;
+}
+
+const SUMMARY_COLUMNS =
+  'id, name, description, bpm, key, duration, tags, thumbnail_url, version, tracks, created_at, updated_at';
+
+function readSummary(row: Fields): ProjectSummary {
+  const bpm = Number(row.bpm);
+  return {
+    id: readString(row.id) ?? '',
+    name: readString(row.name) ?? '',
+    description: readText(row.description) ?? null,
+    bpm: Number.isFinite(bpm) && bpm > 0 ? bpm : 120,
+    key: readText(row.key) ?? null,
+    duration: row.duration,
+    tags: readStrings(row.tags),
+    thumbnail_url: readText(row.thumbnail_url) ?? null,
+    version: readNumber(row.version, 1),
+    trackCount: Array.isArray(row.tracks) ? row.tracks.length : 0,
+    created_at: readString(row.created_at) ?? '',
+    updated_at: readString(row.updated_at) ?? '',
+  };
 }
 
 /**
  * The user's own projects, newest change first. The row policies also let anyone read public
  * projects, so the owner is named explicitly.
  */
-export async function listOwnProjects(userId: string, limit = 24): Promise<ProjectSummary[]> {
+export async function listOwnProjects(userId: string): Promise<ProjectSummary[]> {
   const answer = await backendClient()
     .from('projects')
-    .select('id, name, updated_at')
+    .select(SUMMARY_COLUMNS)
     .eq('user_id', userId)
-    .order('updated_at', { ascending: false })
-    .limit(limit);
-  return rowsOf(answer, (row) => ({
-    id: readString(row.id) ?? '',
-    name: readString(row.name) ?? '',
-    updated_at: readString(row.updated_at) ?? '',
-  }));
+    .order('updated_at', { ascending: false });
+  return rowsOf(answer, readSummary);
+}
+
+export async function deleteProject(id: string): Promise<void> {
+  changed(await backendClient().from('projects').delete().eq('id', id).select('id'));
 }

@@ -111,3 +111,11 @@ export const recentProjects = createRecentList<RecentProject>({
   identity: (project) => project.id,
   check: isRecentProject,
 });
+
+/** Sounds played in the library's player, newest first. */
+export const recentlyPlayedSounds = createRecentList<string>({
+  key: 'recentlyPlayedSoundIds',
+  max: 20,
+  identity: (id) => id,
+  check: isText,
+});

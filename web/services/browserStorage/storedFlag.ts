@@ -7,6 +7,8 @@ import { useCallback, useSyncExternalStore } from 'react';
 export interface StoredFlag {
   key: string;
   event: string;
+  /** The stored text meaning "on" ("1" unless a key was defined with another). */
+  on?: string;
 }
 
 export const SIDEBAR_COLLAPSED: StoredFlag = { key: 'sidebar-collapsed', event: 'quorvale:sidebar-collapsed' };
@@ -14,7 +16,7 @@ export const FOCUS_MODE: StoredFlag = { key: 'studio-focus-mode', event: 'quorva
 
 export function readFlag(flag: StoredFlag): boolean {
   try {
-    return localStorage.getItem(flag.key) === '1';
+    return localStorage.getItem(flag.key) === (flag.on ?? '1');
   } catch {
     return false;
   }
@@ -22,7 +24,7 @@ export function readFlag(flag: StoredFlag): boolean {
 
 export function writeFlag(flag: StoredFlag, on: boolean): void {
   try {
-    localStorage.setItem(flag.key, on ? '1' : '0');
+    localStorage.setItem(flag.key, on ? (flag.on ?? '1') : '0');
   } catch (error) {
     console.warn(`Could not store ${flag.key}:`, error);
   }

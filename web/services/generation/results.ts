@@ -90,7 +90,7 @@ export async function saveToLibrary(
       fileUrl = await uploadGeneratedAudio(userId, await (await fetch(fileUrl)).blob());
     }
     const prompt = generation.prompt.trim();
-    const soundId = await insertSound({
+    const { id: soundId } = await insertSound({
       title: generation.title?.trim() || prompt || 'Generated Audio',
       description: `AI-generated audio: ${prompt}`,
       file_url: fileUrl,

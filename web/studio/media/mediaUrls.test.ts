@@ -77,6 +77,16 @@ describe('the media address signer', () => {
     expect(call).toHaveBeenCalledTimes(2);
   });
 
+  it('re-signing asks again for the stored form of a cached signed address; other addresses get none', async () => {
+    const calls: string[][] = [];
+    const signer = createMediaUrlSigner(recordingCall(calls));
+    const signed = (await signer.sign([stored('a')])).get(stored('a')) as string;
+    expect(await signer.resign(signed)).toBe(signedFor(stored('a')));
+    expect(calls).toEqual([[stored('a')], [stored('a')]]);
+    expect(await signer.resign('https://elsewhere.example/x.wav')).toBeNull();
+    expect(calls).toHaveLength(2);
+  });
+
   it('addresses the backend refuses to sign stay as stored', async () => {
     const signer = createMediaUrlSigner(async () => ({ data: { signed: {} }, error: null }));
     expect((await signer.sign([stored('x', 'sounds')])).get(stored('x', 'sounds'))).toBe(stored('x', 'sounds'));

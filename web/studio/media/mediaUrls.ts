@@ -31,6 +31,12 @@ type SignCall = (urls: string[]) => Promise<InvokeResult<{ signed?: Record<strin
 export interface MediaUrlSigner {
   /** Every given address mapped to its playable form (itself when it needs or got no signature). */
   sign(urls: readonly string[]): Promise<Map<string, string>>;
+  /**
+   * A new signature for one stored address (public or signed form), ignoring the cached one: a
+   * signed address that failed to load may have expired. Null when it is no stored address or
+   * could not be signed.
+   */
+  resign(url: string): Promise<string | null>;
 }
 
 export function createMediaUrlSigner(
@@ -65,7 +71,14 @@ export function createMediaUrlSigner(
     );
   };
 
-  return {
+  const signer: MediaUrlSigner = {
+    async resign(url) {
+      const stored = toPublicForm(url);
+      if (!isStoredMediaUrl(stored)) return null;
+      cache.delete(stored);
+      const signed = (await signer.sign([stored])).get(stored);
+      return signed && signed !== stored ? signed : null;
+    },
     async sign(urls) {
       const pending = new Map<string, Promise<string>>();
       const toSign: string[] = [];
@@ -84,6 +97,7 @@ export function createMediaUrlSigner(
       return result;
     },
   };
+  return signer;
 }
 
 export const mediaUrlSigner = createMediaUrlSigner();
@@ -118,7 +132,10 @@ export function mapTrackUrls(tracks: readonly Track[], map: (url: string) => str
 }
 
 /** The tracks with playable addresses; on any failure the stored addresses are kept. */
-export async function signTrackMedia(tracks: readonly Track[], signer = mediaUrlSigner): Promise<Track[]> {
+export async function signTrackMedia(
+  tracks: readonly Track[],
+  signer: Pick<MediaUrlSigner, 'sign'> = mediaUrlSigner,
+): Promise<Track[]> {
   const signed = await signer.sign(tracks.flatMap(trackUrls));
   return mapTrackUrls(tracks, (url) => signed.get(url) ?? url);
 }

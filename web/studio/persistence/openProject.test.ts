@@ -90,6 +90,19 @@ describe('opening a project', () => {
   });
 
   it.each([
+    [30, 30, true],
+    [64000, 64, false],
+  ])(
+    'a stored duration of %s opens as %s s; written in seconds, the next save rewrites it',
+    async (stored, length, unsaved) => {
+      table.put({ id: ID, name: 'Listed', duration: stored });
+      expect(await openProject(ID, deps())).toBe('opened');
+      expect(state().project.length).toBe(length);
+      expect(state().hasUnsavedChanges).toBe(unsaved);
+    },
+  );
+
+  it.each([
     ['not-a-uuid', 'invalid', OPEN_MESSAGES.invalidId],
     [OTHER_ID, 'failed', OPEN_MESSAGES.notFound],
   ])('%s: %s with its message, keeping a new project', async (id, outcome, message) => {

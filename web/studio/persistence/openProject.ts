@@ -14,7 +14,7 @@ import { hoistInlineAudio } from '../media/inlineAudio';
 import { signTrackMedia } from '../media/mediaUrls';
 import { repairMidiTiming } from '../storedForm/midiTimingRepair';
 import { projectTable, type ProjectTable } from './projectTable';
-import { rowToProject } from '../storedForm/storedForm';
+import { isStoredInSeconds, rowToProject } from '../storedForm/storedForm';
 import { normaliseStoredTracks, oversizedInlineAudio, type NormalisedTracks } from '../storedForm/trackNormaliser';
 import { transportLink } from './transportLink';
 
@@ -151,7 +151,8 @@ async function openLatest(id: string | null, deps: OpenDeps, isCurrent: () => bo
   const loopRegion = transport ? transport.setLoopRegion(settings.loopRegion) : readLoopRegion(settings.loopRegion);
   const project = rowToProject(row, tracks, loopRegion);
   loadProject(project, readStoredRow(id, row));
-  if (kept.moved) markUnsaved();
+  // A length stored in seconds (by older clients) is rewritten in milliseconds by the next save.
+  if (kept.moved || isStoredInSeconds(row.duration)) markUnsaved();
 
   deps.notify({ kind: 'success', title: `Loaded project: ${project.name}` });
   const converted = convertedNames;

@@ -101,7 +101,7 @@ async function embedClipAudio(clip: Clip, playable: string): Promise<Clip> {
   }
 }
 
-async function withEmbeddedAudio(tracks: Track[], signer: MediaUrlSigner): Promise<Track[]> {
+async function withEmbeddedAudio(tracks: Track[], signer: Pick<MediaUrlSigner, 'sign'>): Promise<Track[]> {
   const fetched = (clip: Clip) => Boolean(clip.audioUrl && !clip.audioUrl.startsWith('data:'));
   const urls = tracks.flatMap((t) => t.clips.filter(fetched).map((c) => c.audioUrl as string));
   const signed = await signer.sign(urls);
@@ -125,7 +125,7 @@ async function withEmbeddedAudio(tracks: Track[], signer: MediaUrlSigner): Promi
 export async function exportProjectJSON(
   project: FileProject,
   options: ExportOptions = {},
-  signer: MediaUrlSigner = mediaUrlSigner,
+  signer: Pick<MediaUrlSigner, 'sign'> = mediaUrlSigner,
 ): Promise<ExportResult> {
   const { embedAudio = false, trackNames } = options;
   const wanted = trackNames?.map((name) => name.trim().toLowerCase());

@@ -129,7 +129,13 @@ function columnNumber(value: unknown): number | undefined {
 export function readStoredDuration(value: unknown): number {
   const stored = columnNumber(value);
   if (stored === undefined || stored <= 0) return DEFAULT_STORED_DURATION_MS / 1000;
-  return stored < DURATION_SECONDS_BELOW ? stored : stored / 1000;
+  return isStoredInSeconds(value) ? stored : stored / 1000;
+}
+
+/** Whether a stored duration was written in seconds, so the next save should rewrite it in milliseconds. */
+export function isStoredInSeconds(value: unknown): boolean {
+  const stored = columnNumber(value);
+  return stored !== undefined && stored > 0 && stored < DURATION_SECONDS_BELOW;
 }
 
 /**

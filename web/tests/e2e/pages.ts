@@ -22,7 +22,7 @@ export const SIGNED_OUT_PAGES: PageVisit[] = [
   { name: 'reset-password', path: '/reset-password', ready: heading(/Invalid Reset Link|Set New Password/) },
   { name: 'plugin-settings', path: '/settings/plugins', ready: heading(/^Plugins$/) },
   { name: 'shared-project', path: '/play/demo', ready: heading('Shared project') },
-  { name: 'shared-generation', path: '/s/demo', ready: heading('Shared generation') },
+  { name: 'shared-generation', path: '/s/demo', ready: heading('Track unavailable') },
   { name: 'information', path: '/features', ready: heading('Features') },
   { name: 'not-found', path: '/no/such/page', ready: heading('Page not found.') },
 ];

@@ -2,55 +2,17 @@ import { readFile } from 'node:fs/promises';
 import { expect, test, type Page } from '@playwright/test';
 import { appUrl } from './app';
 import { createAccount, freshEmail, runBackend, signInThroughPage } from './accounts';
+import { listObjects, putObject, service, wavBytes } from './audioFiles';
 
 // Screenshots taken here are artefacts for people to look at, written to web/test-results/ (git-ignored);
 // none is compared against a stored image.
 
-/** A tiny but real WAV file: 16-bit mono, 8 kHz, 64 samples of a ramp. */
-function wavBytes(): Buffer {
-  const samples = 64;
-  const data = Buffer.alloc(samples * 2);
-  for (let i = 0; i < samples; i++) data.writeInt16LE(i * 500 - 16000, i * 2);
-  const header = Buffer.alloc(44);
-  header.write('RIFF', 0);
-  header.writeUInt32LE(36 + data.length, 4);
-  header.write('WAVEfmt ', 8);
-  header.writeUInt32LE(16, 16);
-  header.writeUInt16LE(1, 20);
-  header.writeUInt16LE(1, 22);
-  header.writeUInt32LE(8000, 24);
-  header.writeUInt32LE(16000, 28);
-  header.writeUInt16LE(2, 32);
-  header.writeUInt16LE(16, 34);
-  header.write('data', 36);
-  header.writeUInt32LE(data.length, 40);
-  return Buffer.concat([header, data]);
-}
-
-const service = () => {
-  const { url, serviceKey } = runBackend();
-  return { url, headers: { apikey: serviceKey, Authorization: `Bearer ${serviceKey}` } };
-};
-
 async function putSound(path: string, body: Buffer): Promise<void> {
-  const { url, headers } = service();
-  const response = await fetch(`${url}/storage/v1/object/sounds/${path}`, {
-    method: 'POST',
-    headers: { ...headers, 'Content-Type': 'audio/wav' },
-    body: new Uint8Array(body),
-  });
-  if (!response.ok) throw new Error(`upload: ${response.status} ${await response.text()}`);
+  await putObject('sounds', path, body);
 }
 
 async function listSounds(userId: string): Promise<string[]> {
-  const { url, headers } = service();
-  const response = await fetch(`${url}/storage/v1/object/list/sounds`, {
-    method: 'POST',
-    headers: { ...headers, 'Content-Type': 'application/json' },
-    body: JSON.stringify({ prefix: userId }),
-  });
-  if (!response.ok) throw new Error(`list: ${response.status} ${await response.text()}`);
-  return ((await response.json()) as { name: string }[]).map((o) => o.name);
+  return listObjects('sounds', userId);
 }
 
 async function getSound(path: string): Promise<Buffer> {
