@@ -9,11 +9,15 @@ export type { GeneratedAudio } from './render.js';
 export const LOCAL_PROVIDER = 'quorvale-local-generator';
 
 // Run from sources (through tsx), the worker is TypeScript too: it registers the same loader first.
+// Resolved when the first worker starts, not on import: test runners that load the backend to serve
+// pages (and never generate) do not all offer `import.meta.resolve`.
 const workerUrl = new URL(import.meta.url.endsWith('.ts') ? './worker.ts' : './worker.js', import.meta.url).href;
-const workerSource = import.meta.url.endsWith('.ts')
-  ? `import(${JSON.stringify(import.meta.resolve('tsx/esm/api'))})
+function workerSource(): string {
+  return import.meta.url.endsWith('.ts')
+    ? `import(${JSON.stringify(import.meta.resolve('tsx/esm/api'))})
       .then(({ register }) => { register(); return import(${JSON.stringify(workerUrl)}); })`
-  : `import(${JSON.stringify(workerUrl)})`;
+    : `import(${JSON.stringify(workerUrl)})`;
+}
 
 /** Generations rendering at once; the rest wait their turn, so requests keep being answered. */
 const concurrent = Math.max(1, availableParallelism() - 1);
@@ -33,7 +37,7 @@ async function turn<T>(work: () => Promise<T>): Promise<T> {
 
 function onWorker(request: GenerationRequest): Promise<GeneratedAudio> {
   return new Promise((resolve, reject) => {
-    const worker = new Worker(workerSource, { eval: true, workerData: request });
+    const worker = new Worker(workerSource(), { eval: true, workerData: request });
     worker.once('message', (message: { made?: GeneratedAudio; error?: string }) =>
       message.made ? resolve(message.made) : reject(new Error(message.error ?? 'the generator gave no audio')),
     );
