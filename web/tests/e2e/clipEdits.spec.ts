@@ -19,7 +19,7 @@ test('a clip is faded, shaped, turned down, reversed and pitched from its handle
   await page.getByRole('button', { name: 'Add track', exact: true }).click();
   await page.getByRole('menuitem', { name: 'Audio track' }).click();
   await page.getByRole('button', { name: 'Add clip' }).click();
-  const clip = page.getByRole('listitem', { name: 'New Clip' });
+  const clip = page.getByRole('listitem', { name: 'Clip New Clip' });
   await expect(clip).toBeVisible();
 
   // Drag the fade-in handle 32 px right: 2 s at 16 px a second.

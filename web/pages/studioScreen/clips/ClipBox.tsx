@@ -296,7 +296,7 @@ export function ClipBox({ clip, trackId, pixelsPerSecond }: { clip: Clip; trackI
   return (
     <li
       ref={laneHeight}
-      aria-label={name}
+      aria-label={`Clip ${name}`}
       data-clip-id={clip.id}
       className="group absolute inset-y-1 overflow-hidden rounded border border-black/20 text-2xs font-medium whitespace-nowrap text-[#0b0d10]"
       style={{ left: clip.startTime * pixelsPerSecond, width, backgroundColor: clip.color }}
