@@ -283,6 +283,8 @@ export const PROCESSOR_PARAMS = {
     retuneMs: [50, 1, 500],
     semitones: EFFECT_PARAMS['vocal-tuning'].semitones,
   },
+  // The master's loudness tap only copies audio out; it takes no parameters.
+  'loudness-tap-processor': {},
 } as const satisfies Record<string, ParamTable>;
 
 export type ProcessorName = keyof typeof PROCESSOR_PARAMS;

@@ -8,6 +8,10 @@ export class LoudnessTapProcessor extends AudioWorkletProcessor {
   private right = new Float32Array(BLOCK_FRAMES);
   private filled = 0;
 
+  static get parameterDescriptors(): AudioParamDescriptor[] {
+    return [];
+  }
+
   process(inputs: Float32Array[][]): boolean {
     const input = inputs[0];
     const first = input?.[0];
