@@ -51,6 +51,11 @@ export class MasterChain {
     this.inserts.setEffects(list);
   }
 
+  /** Builds the inserts again, e.g. when a plug-in that was loading has arrived. */
+  rebuildInserts(): void {
+    this.inserts.forceRebuild();
+  }
+
   effectIds(): string[] {
     return this.inserts.effectIds();
   }

@@ -104,6 +104,11 @@ export class ChannelStrip {
     this.inserts.setEffects(list);
   }
 
+  /** Builds the inserts again, e.g. when a plug-in that was loading has arrived. */
+  rebuildInserts(): void {
+    this.inserts.forceRebuild();
+  }
+
   /** Reconnects every send: each a gain fed from the pre-fader point or the output. */
   setSends(sends: StripPlan['sends'], inputOf: (trackId: string) => AudioNode | undefined): void {
     for (const send of this.sends) send.node.disconnect();

@@ -100,6 +100,12 @@ export class MixerGraph {
     return this.strips.get(trackId)?.input;
   }
 
+  /** Builds every strip's and the master's inserts again (a plug-in that was loading has arrived). */
+  rebuildInserts(): void {
+    for (const strip of this.strips.values()) strip.rebuildInserts();
+    this.master.rebuildInserts();
+  }
+
   strip(trackId: string): ChannelStrip | undefined {
     return this.strips.get(trackId);
   }

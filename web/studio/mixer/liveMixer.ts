@@ -9,6 +9,7 @@ import { MixerGraph } from '../../audio/mixer/mixerGraph';
 import { previewSignal } from '../../audio/mixer/previewSignal';
 import type { LoudnessReadout } from '../../audio/loudness';
 import { registerWorklets } from '../../audio/worklets/registerWorklets';
+import { webPluginInserts } from '../../services/webPlugins/webPluginInserts';
 import type { Project } from '../model/types';
 import { studioStore } from '../store/studioStore';
 
@@ -26,11 +27,19 @@ export interface LiveMixer {
 
 function applyProject(graph: MixerGraph, project: Project): void {
   graph.apply(project.tracks, { volume: project.masterVolume, effects: project.masterEffects, eq: project.masterEq });
+  // Web plug-ins whose inserts are gone are unloaded.
+  webPluginInserts.sweep(
+    [...project.tracks.flatMap((track) => track.effects), ...project.masterEffects].map((e) => e.id),
+  );
 }
 
 export function createLiveMixer(): LiveMixer {
   const audio = new AudioContext({ latencyHint: 'interactive' });
-  const graph = new MixerGraph(audio, audio.destination, { build: buildEffectNode });
+  const graph = new MixerGraph(audio, audio.destination, { build: webPluginInserts.builder(buildEffectNode) });
+  // A web plug-in plays as a pass-through while it loads; once it is ready its chain is built again.
+  const stopWatchingPlugins = webPluginInserts.subscribe((_id, status) => {
+    if (status.state === 'ready') graph.rebuildInserts();
+  });
   const worklets = registerWorklets(audio);
   let tap: LoudnessTap | null = null;
   let sources: AudioBufferSourceNode[] = [];
@@ -75,6 +84,7 @@ export function createLiveMixer(): LiveMixer {
     dispose() {
       stopPreview();
       unsubscribe();
+      stopWatchingPlugins();
       tap?.dispose();
       graph.dispose();
       void audio.close();

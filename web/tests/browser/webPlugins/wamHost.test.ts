@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { buildEffectNode } from '../../../audio/effects/buildEffectNode';
 import { InsertChain } from '../../../audio/chains/insertChain';
+import { MixerGraph } from '../../../audio/mixer/mixerGraph';
 import type { ChainInsert } from '../../../audio/chains/types';
 import { notApprovedRefusal, PLAIN_HTTP_REFUSAL } from '../../../audio/chains/wamOrigins';
 import { approveOrigin, TRUSTED_ORIGINS_KEY } from '../../../services/webPlugins/trustedOrigins';
@@ -190,5 +191,42 @@ describe('a web plug-in insert in a live chain', () => {
     source.start();
     expect((await audio.startRendering()).getChannelData(0)).toEqual(input);
     expect(console.error).toHaveBeenCalledWith('Could not load Half Gain for playback:', notApprovedRefusal(here));
+  });
+
+  it('plays in a mixer strip once loaded: the mixer builds its inserts again when the plug-in arrives', async () => {
+    const inserts = new WebPluginInserts((url, context, id) =>
+      loadWamPlugin(url, context, id, { approved: () => true }),
+    );
+    const ready = new Promise<void>((resolve) =>
+      inserts.subscribe((_id, status) => status.state === 'ready' && resolve()),
+    );
+    const render = async (effects: ChainInsert[]) => {
+      const audio = offline(0.2);
+      const graph = new MixerGraph(audio, audio.destination, { build: inserts.builder(buildEffectNode) });
+      const track = {
+        id: 't',
+        name: 't',
+        type: 'audio' as const,
+        volume: 1,
+        pan: 0,
+        muted: false,
+        solo: false,
+        effects,
+      };
+      graph.apply([track], { volume: 1, effects: [] });
+      if (effects.length > 0) {
+        await ready;
+        graph.rebuildInserts();
+      }
+      const source = new AudioBufferSourceNode(audio, { buffer: bufferOf([sine(1000, 0.2, 0.1)]) });
+      const input = graph.trackInput('t');
+      if (!input) throw new Error('the track has no strip');
+      source.connect(input);
+      source.start();
+      return (await audio.startRendering()).getChannelData(0).subarray(0.05 * SAMPLE_RATE);
+    };
+    const plain = await render([]);
+    const through = await render([pluginInsert(HALF_GAIN, { gain: 0.5 })]);
+    expect(dbOf(rms(through) / rms(plain))).toBeCloseTo(dbOf(0.5), 1);
   });
 });
