@@ -28,3 +28,8 @@ function write(origins: readonly string[]): void {
 export function approveOrigin(origin: string): void {
   write([...approvedOrigins(), origin]);
 }
+
+/** Takes back an approval; plug-ins from the origin are refused again until approved anew. */
+export function forgetOrigin(origin: string): void {
+  write(approvedOrigins().filter((item) => item !== origin));
+}
