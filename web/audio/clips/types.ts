@@ -7,7 +7,8 @@ export const STRETCH_LIMITS = { min: 0.1, max: 4 };
 
 export type FadeShape = 'linear' | 'exponential' | 'logarithmic' | 's-curve' | 'equal-power';
 export type CurveKind = 'linear' | 'step' | 'exponential';
-export type WarpMode = 'off' | 'beats' | 'tones' | 'texture' | 'complex' | 'complex-pro' | 'repitch';
+export const WARP_MODES = ['off', 'beats', 'tones', 'texture', 'complex', 'complex-pro', 'repitch'] as const;
+export type WarpMode = (typeof WARP_MODES)[number];
 
 /** A breakpoint of a gain envelope or automation lane; `curve` shapes the segment it starts. */
 export interface Breakpoint {

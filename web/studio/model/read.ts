@@ -7,6 +7,7 @@
  */
 import { CURVE_KINDS } from '../../audio/clips/breakpoints';
 import { FADE_SHAPES } from '../../audio/clips/fadeLaws';
+import { WARP_MODES } from '../../audio/clips/types';
 import { isRecord, readFlag, readList, readOneOf, readRecords, readText, type Fields } from '../../services/readers';
 import { generateId } from '../ids';
 import { sanitizeTempo } from '../tempo';
@@ -42,6 +43,7 @@ import type {
 } from './types';
 import { clamp } from '../../audio/math';
 import { readEq } from '../../audio/mixer/levels';
+import { VOICE_NAMES } from '../../audio/voices/presets';
 
 function text(value: unknown, fallback: string): string {
   return readText(value) ?? fallback;
@@ -67,24 +69,6 @@ function compact<T extends object>(record: T): T {
 }
 
 const TRACK_TYPES: readonly TrackType[] = ['audio', 'midi', 'bus', 'vca', 'folder'];
-const WARP_MODES = ['off', 'beats', 'tones', 'texture', 'complex', 'complex-pro', 'repitch'] as const;
-const INSTRUMENTS = [
-  'drums',
-  'bass',
-  'piano',
-  'epiano',
-  'organ',
-  'accordion',
-  'keys',
-  'guitar',
-  'pluck',
-  'strings',
-  'brass',
-  'flute',
-  'bell',
-  'pad',
-  'lead',
-] as const;
 
 export function readCurve(value: unknown): CurvePoint[] {
   return readRecords(value)
@@ -231,7 +215,7 @@ export function readTrack(raw: Fields, index: number): Track {
     parentFolderId: readText(raw.parentFolderId),
     vcaGroupId: readText(raw.vcaGroupId),
     linkedTrackId: readText(raw.linkedTrackId),
-    instrument: readOneOf(raw.instrument, INSTRUMENTS),
+    instrument: readOneOf(raw.instrument, VOICE_NAMES),
     trim: optionalNumber(raw.trim, -24, 24),
     stereoWidth: optionalNumber(raw.stereoWidth, 0, 2),
     eq: readStoredEq(raw.eq),

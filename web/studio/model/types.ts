@@ -3,6 +3,7 @@
  * MIDI note positions and lengths are beats from the clip start; gains are linear; pans −1…+1.
  * Records are never changed in place: every edit produces a new tree (see ../store).
  */
+import type { VoiceName } from '../../audio/voices/presets';
 import type { Breakpoint, FadeShape, WarpMode } from '../../audio/clips/types';
 
 import type { EqSettings } from '../../audio/mixer/types';
@@ -11,22 +12,8 @@ export type { EqSettings };
 
 export type TrackType = 'audio' | 'midi' | 'bus' | 'vca' | 'folder';
 export type { CurveKind, FadeShape, WarpMode } from '../../audio/clips/types';
-export type InstrumentVoice =
-  | 'drums'
-  | 'bass'
-  | 'piano'
-  | 'epiano'
-  | 'organ'
-  | 'accordion'
-  | 'keys'
-  | 'guitar'
-  | 'pluck'
-  | 'strings'
-  | 'brass'
-  | 'flute'
-  | 'bell'
-  | 'pad'
-  | 'lead';
+/** A MIDI track's built-in voice. */
+export type InstrumentVoice = VoiceName;
 
 export type CurvePoint = Breakpoint;
 
