@@ -1,7 +1,5 @@
 import { LoudnessMeter, type LoudnessReadout } from '../loudness/index.ts';
-import tapModule from '../worklets/loudness-tap-processor.ts?worker&url';
-
-const modules = new WeakMap<BaseAudioContext, Promise<void>>();
+import { registerWorklets } from '../worklets/registerWorklets.ts';
 
 /**
  * The live loudness meter: a worklet copies the tapped node's audio, gapless, in 4096-frame stereo
@@ -18,9 +16,8 @@ export class LoudnessTap {
 
   static async attach(audio: BaseAudioContext, source: AudioNode): Promise<LoudnessTap> {
     const tap = new LoudnessTap(audio);
-    if (!modules.has(audio)) modules.set(audio, audio.audioWorklet.addModule(tapModule));
-    await modules.get(audio);
-    if (tap.disposed) return tap;
+    // Without worklets the tap stays unattached and reads silence; registration logs why.
+    if (!(await registerWorklets(audio)) || tap.disposed) return tap;
     const node = new AudioWorkletNode(audio, 'loudness-tap-processor', {
       numberOfInputs: 1,
       numberOfOutputs: 1,

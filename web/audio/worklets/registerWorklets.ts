@@ -8,6 +8,7 @@ import dyneqDetector from './dyneq-detector-processor.ts?worker&url';
 import expander from './expander-processor.ts?worker&url';
 import freqShift from './freq-shift-processor.ts?worker&url';
 import gate from './gate-processor.ts?worker&url';
+import loudnessTap from './loudness-tap-processor.ts?worker&url';
 import pitchShift from './pitch-shift-processor.ts?worker&url';
 import reverb from './reverb-processor.ts?worker&url';
 import spectralGate from './spectral-gate-processor.ts?worker&url';
@@ -25,6 +26,7 @@ export const WORKLET_MODULE_URLS: readonly string[] = [
   spectralGate,
   reverb,
   autotune,
+  loudnessTap,
 ];
 
 const registrations = new WeakMap<BaseAudioContext, Promise<boolean>>();
