@@ -76,9 +76,10 @@ test('a prompt becomes a song that plays here, is saved to the library and opens
   await expect(page).toHaveURL(appUrl('/studio'));
   const name = 'Warm lo-fi beat with dusty drums and a m…';
   await expect(page.getByText(`Added "${name}" to project`)).toBeVisible({ timeout: 20_000 });
-  const named = page.getByRole('listitem', { name, exact: true });
-  await expect(named.and(page.locator('[data-track-id]'))).toHaveCount(1);
-  await expect(named.and(page.locator('[data-clip-id]'))).toContainText('0s–8s');
+  await expect(page.getByRole('listitem', { name, exact: true }).and(page.locator('[data-track-id]'))).toHaveCount(1);
+  await expect(
+    page.getByRole('listitem', { name: `Clip ${name}`, exact: true }).and(page.locator('[data-clip-id]')),
+  ).toContainText('0s–8s');
 });
 
 test('a time-out whose row completes later is recovered, with one request at the backend', async ({ page }) => {

@@ -32,7 +32,7 @@ test('a new visitor goes from the home page to an empty studio in a few steps', 
   await expect(guide.getByRole('heading', { name: 'Generate' })).toBeVisible();
   await page.screenshot({ path: 'test-results/screens/new-visitor-dashboard.png' });
 
-  await click(page.getByRole('link', { name: 'Create your first project' }));
+  await click(page.getByRole('navigation', { name: 'Main' }).getByRole('link', { name: /^Studio/ }));
   await expect(page).toHaveURL(appUrl('/studio'));
   await expect(page.getByRole('heading', { name: 'Start your song' })).toBeVisible();
   for (const offer of ['Add a track', 'Import audio', 'Generate a song']) {
