@@ -98,13 +98,13 @@ export function SoundCard({
         </div>
       </div>
       {!compact && (
-        <div className="flex min-w-0 flex-wrap gap-1 overflow-hidden" aria-label="Tags">
+        <ul className="flex min-w-0 flex-wrap gap-1 overflow-hidden" aria-label="Tags">
           {sound.tags.slice(0, 3).map((tag) => (
-            <span key={tag} className="truncate rounded bg-raised px-1.5 py-0.5 text-2xs text-fg-muted">
+            <li key={tag} className="truncate rounded bg-raised px-1.5 py-0.5 text-2xs text-fg-muted">
               #{tag}
-            </span>
+            </li>
           ))}
-        </div>
+        </ul>
       )}
       {!compact && (
         <span className="text-right text-xs text-fg-muted tabular-nums">{formatClock(sound.duration ?? 0)}</span>
