@@ -1,3 +1,5 @@
+import type { Track } from '../../studio/model/types';
+import { updateTrack } from '../../studio/store/trackActions';
 import { classes } from '../../ui/classes';
 import { Tooltip } from '../../ui/Tooltip';
 
@@ -33,5 +35,27 @@ export function StateButton({
         {letter}
       </button>
     </Tooltip>
+  );
+}
+
+/** A track's M and S pair, toggling its mute and solo as undoable edits. */
+export function MuteSoloButtons({ track }: { track: Pick<Track, 'id' | 'name' | 'muted' | 'solo'> }) {
+  return (
+    <>
+      <StateButton
+        letter="M"
+        label={`Mute ${track.name}`}
+        on={track.muted}
+        onColour="bg-mute"
+        onToggle={() => updateTrack(track.id, { muted: !track.muted })}
+      />
+      <StateButton
+        letter="S"
+        label={`Solo ${track.name}`}
+        on={track.solo}
+        onColour="bg-solo"
+        onToggle={() => updateTrack(track.id, { solo: !track.solo })}
+      />
+    </>
   );
 }

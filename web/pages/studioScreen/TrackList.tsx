@@ -1,11 +1,11 @@
 import type { Track } from '../../studio/model/types';
 import { selectTrack, useStudio } from '../../studio/store/studioStore';
-import { addClipToTrack, deleteTrack, duplicateTrack, updateTrack } from '../../studio/store/trackActions';
+import { addClipToTrack, deleteTrack, duplicateTrack } from '../../studio/store/trackActions';
 import { classes } from '../../ui/classes';
 import { IconButton } from '../../ui/IconButton';
 import { AddIcon, DeleteIcon, DuplicateIcon, EffectsIcon } from '../../ui/icons';
 import { ClipBox } from './clips/ClipBox';
-import { StateButton } from './StateButton';
+import { MuteSoloButtons } from './StateButton';
 
 const PIXELS_PER_SECOND = 16;
 const RULER_STEP_SECONDS = 4;
@@ -19,20 +19,7 @@ function TrackHeader({ track, onOpenEffects }: { track: Track; onOpenEffects: ()
       <div className="flex min-w-0 flex-1 flex-col gap-1">
         <div className="truncate text-sm font-medium">{track.name}</div>
         <div className="flex items-center gap-1">
-          <StateButton
-            letter="M"
-            label={`Mute ${track.name}`}
-            on={track.muted}
-            onColour="bg-mute"
-            onToggle={() => updateTrack(track.id, { muted: !track.muted })}
-          />
-          <StateButton
-            letter="S"
-            label={`Solo ${track.name}`}
-            on={track.solo}
-            onColour="bg-solo"
-            onToggle={() => updateTrack(track.id, { solo: !track.solo })}
-          />
+          <MuteSoloButtons track={track} />
           <span className="ml-1 text-2xs text-fg-subtle uppercase">{track.type}</span>
         </div>
       </div>

@@ -10,7 +10,7 @@ import { DeleteIcon } from '../../../ui/icons';
 import { Knob } from '../../../ui/Knob';
 import { Slider } from '../../../ui/Slider';
 import { gesture } from '../gesture';
-import { StateButton } from '../StateButton';
+import { MuteSoloButtons } from '../StateButton';
 
 const FADER_RANGE = { min: 0, max: 1, step: 0.01 };
 const PAN_RANGE = { min: -1, max: 1, step: 0.01 };
@@ -226,20 +226,7 @@ export function MixerStrip({
           <span />
         )}
         <div className="flex flex-col gap-1">
-          <StateButton
-            letter="M"
-            label={`Mute ${track.name}`}
-            on={track.muted}
-            onColour="bg-mute"
-            onToggle={() => updateTrack(track.id, { muted: !track.muted })}
-          />
-          <StateButton
-            letter="S"
-            label={`Solo ${track.name}`}
-            on={track.solo}
-            onColour="bg-solo"
-            onToggle={() => updateTrack(track.id, { solo: !track.solo })}
-          />
+          <MuteSoloButtons track={track} />
         </div>
       </div>
     </StripFrame>
